@@ -1,0 +1,150 @@
+// Airflow pressure-drop test of aircraft heat exchangers on a test bench.
+//
+// The operator picks a unit, a part number and a side from the catalogue
+// below, types the measured values, and gets a test summary that ends in
+// PASSED or FAILED; then repeats or quits. A quit, or the end of standard
+// input, at any prompt ends the run with "Goodbye." and exit status 0.
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+
+#include "vantrel/21_50_14.h"
+#include "vantrel/console.h"
+#include "vantrel/vantrel.h"
+
+// The catalogue index, in menu order.
+constexpr heat_exchanger_data_t heat_exchanger_data[] = {
+    {"Honeywell Heat Exchanger CMM 21-50-14", heat_exchanger_21_50_14_data, 4},
+};
+
+static_assert(std::size(heat_exchanger_data) <= 255, "the unit menu counts in 8 bits");
+static_assert(catalogue_check::unit_uses(heat_exchanger_data[0], heat_exchanger_21_50_14_data));
+
+namespace {
+
+// Nine lines of 60 characters; puts adds the empty line after it.
+constexpr const char BANNER[] =
+    "************************************************************\n"
+    "*                                                          *\n"
+    "* Heat Exchanger Airflow Pressure Drop Calculation Program *\n"
+    "*                                                          *\n"
+    "* Developed by @mellow_quintex                             *\n"
+    "* Participation by @tovrinde                               *\n"
+    "*                                                          *\n"
+    "*                                                          *\n"
+    "************************************************************\n";
+
+static_assert(sizeof(BANNER) == 9 * 61 + 1, "nine banner lines of 60 characters");
+
+// Prints one menu line, numbered from 1.
+void print_menu_line(int position, const char* description) {
+  (void)std::printf("%d. %s\n", position, description);
+}
+
+// Prints the test summary: nine lines, or twelve on a side with correction.
+void print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_data_t* hetd,
+                   const air_passage_data_t* apd, double airflow, double airflow_pressure,
+                   double barometric_pressure, double airflow_temperature,
+                   double corrected_airflow_pressure, double pressure_drop_limit) {
+  const char* unit = apd->airflow_pressure_unit == KPA ? "KPA" : "PSIG";
+  const double test_pressure =
+      apd->recalculated_required ? corrected_airflow_pressure : airflow_pressure;
+  // Compared in full, not as printed: a pressure above the limit fails even
+  // when both show the same two decimals. An unordered comparison fails too.
+  const bool passed = pressure_drop_limit >= test_pressure;
+
+  (void)std::puts("****************** Test summary *******************");
+  (void)std::printf("Name: %s\n", he->heat_exchanger_description);
+  (void)std::printf("P/N:  %s\n", hetd->part_number_description);
+  (void)std::printf("Side: %s\n", apd->air_passage_description);
+  (void)std::printf("Airflow:                              %0.2f LB/MIN\n", airflow);
+  (void)std::printf("Static inlet pressure:                %0.2f %s\n", airflow_pressure, unit);
+  if (apd->recalculated_required) {
+    (void)std::printf("Barometric pressure:                  %0.2f MBAR\n", barometric_pressure);
+    (void)std::printf("Airflow temperature:                  %0.2f C\n", airflow_temperature);
+    (void)std::printf("Corrected static inlet pressure:      %0.2f %s\n",
+                      corrected_airflow_pressure, unit);
+  }
+  (void)std::printf("Max allowed pressure drop:            %0.2f %s\n", pressure_drop_limit, unit);
+  (void)std::printf("Test result:                          %s\n", passed ? "PASSED" : "FAILED");
+  (void)std::puts("***************************************************");
+}
+
+// Runs one test from the menus to the command prompt; false when the
+// operator quit (or the input ended) at any of its prompts.
+bool run_test() {
+  console_clear();
+  (void)std::puts(BANNER);
+
+  for (uint8_t i = 0; i < std::size(heat_exchanger_data); i++)
+    print_menu_line(i + 1, heat_exchanger_data[i].heat_exchanger_description);
+  (void)std::putchar('\n');
+  uint16_t heat_exchanger_number = 0;
+  get_heat_exchanger_number(&heat_exchanger_number, std::size(heat_exchanger_data));
+  if (heat_exchanger_number == USER_COMMAND_QUIT) return false;
+  (void)std::putchar('\n');
+  const heat_exchanger_data_t* he = &heat_exchanger_data[heat_exchanger_number];
+
+  for (uint8_t i = 0; i < he->heat_exchanger_type_data_size; i++)
+    print_menu_line(i + 1, he->heat_exchanger_type_data[i].part_number_description);
+  (void)std::putchar('\n');
+  uint16_t part_number = 0;
+  get_heat_exchanger_part_number(&part_number, he->heat_exchanger_type_data_size);
+  if (part_number == USER_COMMAND_QUIT) return false;
+  (void)std::putchar('\n');
+  const heat_exchanger_type_data_t* hetd = &he->heat_exchanger_type_data[part_number];
+
+  for (uint8_t i = 0; i < hetd->air_passages_data_size; i++)
+    print_menu_line(i + 1, hetd->air_passages_data[i].air_passage_description);
+  (void)std::putchar('\n');
+  uint16_t air_passage_number = 0;
+  get_heat_exchanger_air_passage_number(&air_passage_number, hetd->air_passages_data_size);
+  if (air_passage_number == USER_COMMAND_QUIT) return false;
+  (void)std::putchar('\n');
+  const air_passage_data_t* apd = &hetd->air_passages_data[air_passage_number];
+
+  double airflow = 0.0;
+  get_airflow(&airflow, apd);
+  if (airflow == USER_COMMAND_QUIT) return false;
+  (void)std::putchar('\n');
+
+  double airflow_pressure = 0.0;
+  get_airflow_pressure(&airflow_pressure, apd);
+  if (airflow_pressure == USER_COMMAND_QUIT) return false;
+  (void)std::putchar('\n');
+
+  double barometric_pressure = 0.0;
+  double airflow_temperature = 0.0;
+  if (apd->recalculated_required) {
+    get_barometric_pressure(&barometric_pressure, apd);
+    if (barometric_pressure == USER_COMMAND_QUIT) return false;
+    (void)std::putchar('\n');
+    get_airflow_temperature(&airflow_temperature, apd);
+    if (airflow_temperature == USER_COMMAND_QUIT) return false;
+    (void)std::putchar('\n');
+  }
+
+  double pressure_drop_limit = 0.0;
+  double corrected_airflow_pressure = 0.0;
+  get_pressure_drop(&pressure_drop_limit, &airflow, &airflow_pressure, &corrected_airflow_pressure,
+                    &barometric_pressure, &airflow_temperature, apd);
+  print_summary(he, hetd, apd, airflow, airflow_pressure, barometric_pressure, airflow_temperature,
+                corrected_airflow_pressure, pressure_drop_limit);
+  (void)std::putchar('\n');
+
+  uint16_t command = 0;
+  get_user_command(&command);
+  return command != USER_COMMAND_QUIT;
+}
+
+}  // namespace
+
+int main() {
+  (void)std::setlocale(LC_NUMERIC, "C");
+  console_prepare();
+  while (run_test()) {
+  }
+  (void)std::puts("Goodbye.");
+  return 0;
+}

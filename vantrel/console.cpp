@@ -1,0 +1,60 @@
+// Console services of the host system. What the console can do is decided
+// once, on first use, and then simply used.
+//
+// Escape sequence written to a terminal elsewhere than on Windows:
+//   ESC [ H    cursor to the top left corner
+//   ESC [ 2 J  erase the whole screen
+#include "console.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// A console handle answers GetConsoleMode; a file or a pipe does not.
+bool is_console(DWORD which) {
+  DWORD mode = 0;
+  HANDLE handle = GetStdHandle(which);
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+#endif
+
+// True when standard output is an interactive console that can be cleared.
+bool output_is_console() {
+#ifdef _WIN32
+  return is_console(STD_OUTPUT_HANDLE);
+#else
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) == 1 && term != nullptr && std::strcmp(term, "dumb") != 0;
+#endif
+}
+
+}  // namespace
+
+void console_prepare(void) {
+#ifdef _WIN32
+  if (!is_console(STD_INPUT_HANDLE)) (void)_setmode(_fileno(stdin), _O_BINARY);
+#endif
+}
+
+void console_clear(void) {
+  static const bool can_clear = output_is_console();
+  if (!can_clear) return;
+#ifdef _WIN32
+  // cls is a built-in of the command processor; the command text is constant.
+  (void)std::fflush(stdout);
+  (void)std::system("cls");
+#else
+  (void)std::fputs("\x1b[H\x1b[2J", stdout);
+#endif
+}
