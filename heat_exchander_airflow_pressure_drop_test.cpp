@@ -1,0 +1,255 @@
+// Dialogue tests: the built program is run on a recorded standard input and
+// its whole standard output is compared with the expected one.
+//
+// The recorded dialogues are the files NAME.in / NAME.out of the dialogues
+// directory. The program comes from the first argument, or from the
+// environment: DIALOGUE_PROGRAM names another build (a Windows .exe, say),
+// DIALOGUE_LAUNCHER a program to start it with (wine), and DIALOGUE_CRLF=1
+// says that the program writes CR LF line endings, as a Windows console
+// program does in text mode.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string program_path;  // set by main
+
+// What the program does with its standard input.
+enum class stdin_kind { file, directory, closed };
+
+struct run_result {
+  std::string output;
+  int exit_status;  // -1 when the program did not exit normally
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+std::string temp_path(const std::string& name) {
+  return env_or("TMPDIR", "/tmp") + "/dialogue_" + std::to_string(getpid()) + "_" + name;
+}
+
+// Runs the program with stdin from a file, a directory or closed, and
+// collects everything it writes to stdout.
+run_result run_program(stdin_kind kind, const std::string& input_path = "") {
+  const std::string output_path = temp_path("stdout");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (kind == stdin_kind::closed)
+    posix_spawn_file_actions_addclose(&actions, 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+
+  const std::string launcher = env_or("DIALOGUE_LAUNCHER", "");
+  std::vector<char*> argv;
+  if (!launcher.empty()) argv.push_back(const_cast<char*>(launcher.c_str()));
+  argv.push_back(const_cast<char*>(program_path.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  run_result result{"", -1};
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return result;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    result.exit_status = WEXITSTATUS(status);
+  result.output = read_file(output_path);
+  std::remove(output_path.c_str());
+  return result;
+}
+
+// Runs the program on the given bytes as its standard input.
+run_result run_with_input(const std::string& input) {
+  const std::string input_path = temp_path("stdin");
+  write_file(input_path, input);
+  run_result result = run_program(stdin_kind::file, input_path);
+  std::remove(input_path.c_str());
+  return result;
+}
+
+// The expected output in the program's line endings.
+std::string as_written(const std::string& expected) {
+  if (env_or("DIALOGUE_CRLF", "0") != "1") return expected;
+  std::string crlf;
+  crlf.reserve(expected.size() + expected.size() / 8);
+  for (char c : expected) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+// Compares long outputs by their first difference, which is what a reader
+// of a failure wants to see.
+void expect_output(const run_result& result, const std::string& expected) {
+  EXPECT_EQ(result.exit_status, 0);
+  const std::string want = as_written(expected);
+  if (result.output == want) return;
+  const auto diff =
+      std::mismatch(want.begin(), want.end(), result.output.begin(), result.output.end());
+  const std::size_t at = static_cast<std::size_t>(diff.first - want.begin());
+  const std::size_t from = at > 200 ? at - 200 : 0;
+  ADD_FAILURE() << "output differs at byte " << at << " (expected " << want.size() << " bytes, got "
+                << result.output.size() << ")\n--- expected from byte " << from << ":\n"
+                << want.substr(from, 400) << "\n--- got:\n"
+                << result.output.substr(from, 400);
+}
+
+std::vector<std::string> recorded_dialogues() {
+  std::vector<std::string> names;
+  DIR* dir = opendir(DIALOGUE_DIR);
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string file = entry->d_name;
+    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".in") == 0)
+      names.push_back(file.substr(0, file.size() - 3));
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class RecordedDialogue : public testing::TestWithParam<std::string> {};
+
+TEST_P(RecordedDialogue, WholeOutputMatches) {
+  const std::string base = std::string(DIALOGUE_DIR) + "/" + GetParam();
+  struct stat expected_file;
+  ASSERT_EQ(stat((base + ".out").c_str(), &expected_file), 0) << "missing " << base << ".out";
+  expect_output(run_program(stdin_kind::file, base + ".in"), read_file(base + ".out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogues, RecordedDialogue, testing::ValuesIn(recorded_dialogues()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+TEST(DialogueTable, IsNotEmpty) { EXPECT_FALSE(recorded_dialogues().empty()); }
+
+// Everything up to the first prompt's marker.
+const std::string start =
+    "************************************************************\n"
+    "*                                                          *\n"
+    "* Heat Exchanger Airflow Pressure Drop Calculation Program *\n"
+    "*                                                          *\n"
+    "* Developed by @mellow_quintex                             *\n"
+    "* Participation by @tovrinde                               *\n"
+    "*                                                          *\n"
+    "*                                                          *\n"
+    "************************************************************\n"
+    "\n"
+    "1. Honeywell Heat Exchanger CMM 21-50-14\n"
+    "\n"
+    "Enter the heat exchanger number (or 'q' to quit):\n";
+
+const std::string read_errors_then_goodbye =
+    "> Input error. Try again.\n"
+    "> Input error. Try again.\n"
+    "> Input error. Try again.\n"
+    "Goodbye.\n";
+
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string all;
+  all.reserve(text.size() * times);
+  for (std::size_t i = 0; i < times; i++) all += text;
+  return all;
+}
+
+// A read error is retried twice, then counts as the end of input.
+TEST(Stdin, DirectoryGivesThreeReadErrorsThenGoodbye) {
+  expect_output(run_program(stdin_kind::directory, "."), start + read_errors_then_goodbye);
+}
+
+TEST(Stdin, ClosedGivesThreeReadErrorsThenGoodbye) {
+  expect_output(run_program(stdin_kind::closed), start + read_errors_then_goodbye);
+}
+
+TEST(Stdin, EmptyInputQuitsAtTheFirstPrompt) {
+  expect_output(run_with_input(""), start + "> Goodbye.\n");
+}
+
+TEST(LongInput, LineOfMegabytesIsJudgedOnItsStartAndDiscarded) {
+  const std::size_t megabytes = 4 << 20;
+  const std::string not_a_number = "> Error: Not a valid number. Try again.\n";
+  const std::string unexpected = "> Error: Unexpected characters after number. Try again.\n";
+  const std::string part_number_menu =
+      "> \n"
+      "1. 182820-1\n"
+      "2. 182820-2\n"
+      "3. 182820-3\n"
+      "4. 182820-4\n"
+      "\n"
+      "Enter the heat exchanger part number (or 'q' to quit):\n"
+      "> Goodbye.\n";
+  const struct {
+    const char* name;
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {"letters", std::string(megabytes, 'x') + "\nq\n", not_a_number + "> Goodbye.\n"},
+      {"number then spaces", "1" + std::string(megabytes, ' ') + "\n", part_number_menu},
+      {"number, spaces, digit", "1" + std::string(megabytes, ' ') + "5\nq\n",
+       unexpected + "> Goodbye.\n"},
+      {"no line feed", "1" + std::string(megabytes, '7'), unexpected + "> Goodbye.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_output(run_with_input(c.input), start + c.output);
+  }
+}
+
+TEST(LongInput, HundredThousandEmptyLinesAreEachRefused) {
+  const std::size_t lines = 100000;
+  expect_output(
+      run_with_input(std::string(lines, '\n')),
+      start + repeated("> Error: Not a valid number. Try again.\n", lines) + "> Goodbye.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  program_path = env_or("DIALOGUE_PROGRAM", argc > 1 ? argv[1] : "");
+  if (program_path.empty()) {
+    std::fprintf(stderr, "usage: %s PROGRAM (or set DIALOGUE_PROGRAM)\n", argv[0]);
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}
