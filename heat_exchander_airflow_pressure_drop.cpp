@@ -9,17 +9,38 @@
 #include <cstdio>
 #include <iterator>
 
-#include "vantrel/21_50_14.h"
 #include "vantrel/console.h"
 #include "vantrel/vantrel.h"
 
+// The unit headers, in index order.
+// clang-format off
+#include "vantrel/21_50_14.h"
+#include "vantrel/21_52_80.h"
+#include "vantrel/47_32_06.h"
+#include "vantrel/47_32_14.h"
+#include "vantrel/21_53_89.h"
+#include "vantrel/21_53_88.h"
+// clang-format on
+
 // The catalogue index, in menu order.
+// clang-format off
 constexpr heat_exchanger_data_t heat_exchanger_data[] = {
-    {"Honeywell Heat Exchanger CMM 21-50-14", heat_exchanger_21_50_14_data, 4},
+    {"Honeywell Heat Exchanger CMM 21-50-14",           heat_exchanger_21_50_14_data, 4},
+    {"Honeywell Ram Heat Exchanger CMM 21-52-80",       heat_exchanger_21_52_80_data, 2},
+    {"Honeywell NGS Heat Exchanger CMM 47-32-06",       heat_exchanger_47_32_06_data, 1},
+    {"Honeywell NGS Regen Heat Exchanger CMM 47-32-14", heat_exchanger_47_32_14_data, 1},
+    {"Liebherr Reheater CMM 21-53-89",                  heat_exchanger_21_53_89_data, 2},
+    {"Liebherr Condenser CMM 21-53-88",                 heat_exchanger_21_53_88_data, 2},
 };
+// clang-format on
 
 static_assert(std::size(heat_exchanger_data) <= 255, "the unit menu counts in 8 bits");
 static_assert(catalogue_check::unit_uses(heat_exchanger_data[0], heat_exchanger_21_50_14_data));
+static_assert(catalogue_check::unit_uses(heat_exchanger_data[1], heat_exchanger_21_52_80_data));
+static_assert(catalogue_check::unit_uses(heat_exchanger_data[2], heat_exchanger_47_32_06_data));
+static_assert(catalogue_check::unit_uses(heat_exchanger_data[3], heat_exchanger_47_32_14_data));
+static_assert(catalogue_check::unit_uses(heat_exchanger_data[4], heat_exchanger_21_53_89_data));
+static_assert(catalogue_check::unit_uses(heat_exchanger_data[5], heat_exchanger_21_53_88_data));
 
 namespace {
 

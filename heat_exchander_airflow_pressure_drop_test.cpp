@@ -176,6 +176,11 @@ const std::string start =
     "************************************************************\n"
     "\n"
     "1. Honeywell Heat Exchanger CMM 21-50-14\n"
+    "2. Honeywell Ram Heat Exchanger CMM 21-52-80\n"
+    "3. Honeywell NGS Heat Exchanger CMM 47-32-06\n"
+    "4. Honeywell NGS Regen Heat Exchanger CMM 47-32-14\n"
+    "5. Liebherr Reheater CMM 21-53-89\n"
+    "6. Liebherr Condenser CMM 21-53-88\n"
     "\n"
     "Enter the heat exchanger number (or 'q' to quit):\n";
 
