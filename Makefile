@@ -1,8 +1,10 @@
 # Thin wrapper over the CMake presets, so that a fresh clone needs one command.
 # WERROR=ON turns compiler warnings into errors (CI does).
 WERROR ?= OFF
+# How long `make fuzz` runs the fuzzer.
+FUZZ_SECONDS ?= 300
 
-.PHONY: build run test sanitize windows test-windows package package-windows clean
+.PHONY: build run test sanitize windows test-windows package package-windows fuzz clean
 
 build:
 	cmake --preset default -DVANTREL_WERROR=$(WERROR)
@@ -36,6 +38,17 @@ package: build
 
 package-windows: windows
 	cd build/windows && cpack
+
+# Fuzzes the whole dialogue for FUZZ_SECONDS, seeded with the recorded
+# dialogues; an input that breaks a rule is saved in build/fuzz/findings/
+# and fails the run.
+fuzz:
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	mkdir -p build/fuzz/corpus build/fuzz/findings
+	cp dialogues/*.in build/fuzz/corpus/
+	build/fuzz/fuzz/dialogue_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz/findings/ build/fuzz/corpus
 
 clean:
 	rm -rf build
