@@ -58,9 +58,25 @@ constexpr const char BANNER[] =
 
 static_assert(sizeof(BANNER) == 9 * 61 + 1, "nine banner lines of 60 characters");
 
-// Prints one menu line, numbered from 1.
+// Prints a label and a text as one line. Lines without numbers bypass
+// printf: parsing its format cost more than all the rest of a test's own
+// work (bench/ measures it).
+void print_line(const char* label, const char* text) {
+  (void)std::fputs(label, stdout);
+  (void)std::puts(text);
+}
+
+// Prints one menu line, numbered from 1 (at most 255 lines).
 void print_menu_line(int position, const char* description) {
-  (void)std::printf("%d. %s\n", position, description);
+  char number[sizeof "255. "];
+  int n = 0;
+  if (position >= 100) number[n++] = static_cast<char>('0' + position / 100);
+  if (position >= 10) number[n++] = static_cast<char>('0' + position / 10 % 10);
+  number[n++] = static_cast<char>('0' + position % 10);
+  number[n++] = '.';
+  number[n++] = ' ';
+  number[n] = '\0';
+  print_line(number, description);
 }
 
 // Prints the test summary: nine lines, or twelve on a side with correction.
@@ -76,9 +92,9 @@ void print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_da
   const bool passed = pressure_drop_limit >= test_pressure;
 
   (void)std::puts("****************** Test summary *******************");
-  (void)std::printf("Name: %s\n", he->heat_exchanger_description);
-  (void)std::printf("P/N:  %s\n", hetd->part_number_description);
-  (void)std::printf("Side: %s\n", apd->air_passage_description);
+  print_line("Name: ", he->heat_exchanger_description);
+  print_line("P/N:  ", hetd->part_number_description);
+  print_line("Side: ", apd->air_passage_description);
   (void)std::printf("Airflow:                              %0.2f LB/MIN\n", airflow);
   (void)std::printf("Static inlet pressure:                %0.2f %s\n", airflow_pressure, unit);
   if (apd->recalculated_required) {
@@ -88,7 +104,7 @@ void print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_da
                       corrected_airflow_pressure, unit);
   }
   (void)std::printf("Max allowed pressure drop:            %0.2f %s\n", pressure_drop_limit, unit);
-  (void)std::printf("Test result:                          %s\n", passed ? "PASSED" : "FAILED");
+  print_line("Test result:                          ", passed ? "PASSED" : "FAILED");
   (void)std::puts("***************************************************");
 }
 

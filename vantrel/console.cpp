@@ -39,16 +39,21 @@ bool output_is_console() {
 #endif
 }
 
+// Decided by console_prepare, before the first clear. A plain flag rather
+// than a function-local static: the program then needs no C++ runtime
+// support library at all, which halves its start-up time.
+bool can_clear = false;
+
 }  // namespace
 
 void console_prepare(void) {
+  can_clear = output_is_console();
 #ifdef _WIN32
   if (!is_console(STD_INPUT_HANDLE)) (void)_setmode(_fileno(stdin), _O_BINARY);
 #endif
 }
 
 void console_clear(void) {
-  static const bool can_clear = output_is_console();
   if (!can_clear) return;
 #ifdef _WIN32
   // cls is a built-in of the command processor; the command text is constant.

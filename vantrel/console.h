@@ -4,9 +4,10 @@
 #ifndef VANTREL_CONSOLE_H
 #define VANTREL_CONSOLE_H
 
-// Once at start, before anything is read. On Windows a recorded script (stdin
-// not a console) is read in binary mode, so its bytes reach the line reader
-// as they do elsewhere: no Ctrl-Z end of file, no CR LF translation.
+// Once at start, before anything is read or written: decides whether the
+// console can be cleared (see console_clear). On Windows a recorded script
+// (stdin not a console) is read in binary mode, so its bytes reach the line
+// reader as they do elsewhere: no Ctrl-Z end of file, no CR LF translation.
 void console_prepare(void);
 
 // Clears the screen when standard output is an interactive console, and does

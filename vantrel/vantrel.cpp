@@ -85,6 +85,12 @@ void _normalize_decimal_separator(char* str) {
   *dst = '\0';
 }
 
+// Prints a menu or value prompt's question line.
+void _print_prompt(const char* prompt) {
+  (void)std::fputs(prompt, stdout);
+  (void)std::fputs(" (or 'q' to quit):\n", stdout);
+}
+
 // True when the line is exactly the one letter, in either case.
 bool _is_letter_command(const input_line_t* line, char lower, char upper) {
   return line->length == 1 && (line->text[0] == lower || line->text[0] == upper);
@@ -142,7 +148,7 @@ void _get_user_input(double* data) {
 // Asks for a menu line from 1 to size and writes its 0-based index, or the
 // quit sentinel.
 void _get_selection(uint16_t* result, uint8_t size, const char* prompt, const char* error_msg) {
-  (void)std::printf("%s (or 'q' to quit):\n", prompt);
+  _print_prompt(prompt);
   for (;;) {
     double value = 0.0;
     _get_user_input(&value);
@@ -167,7 +173,7 @@ void _get_selection(uint16_t* result, uint8_t size, const char* prompt, const ch
 // to quit. A not-a-number fails both comparisons.
 void _get_double_in_range(double* result, double min, double max, const char* prompt,
                           const char* error_msg) {
-  (void)std::printf("%s (or 'q' to quit):\n", prompt);
+  _print_prompt(prompt);
   for (;;) {
     double value = 0.0;
     _get_user_input(&value);
