@@ -4,7 +4,7 @@ WERROR ?= OFF
 # How long `make fuzz` runs the fuzzer.
 FUZZ_SECONDS ?= 300
 
-.PHONY: build run test sanitize windows test-windows package package-windows fuzz clean
+.PHONY: build run test sanitize windows test-windows package package-windows fuzz bench clean
 
 build:
 	cmake --preset default -DVANTREL_WERROR=$(WERROR)
@@ -49,6 +49,10 @@ fuzz:
 	cp dialogues/*.in build/fuzz/corpus/
 	build/fuzz/fuzz/dialogue_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=build/fuzz/findings/ build/fuzz/corpus
+
+# Speed and memory figures against the cost of the program's own I/O.
+bench:
+	bench/run.sh
 
 clean:
 	rm -rf build

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Measures the program against the cost of its own I/O and prints the
+# figures with their ratios. Needs hyperfine, GNU time (/usr/bin/time) and
+# python3, besides the build tools and Google Benchmark (libbenchmark-dev).
+#
+# Usage: bench/run.sh            (from the repository root; about two minutes)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench >/dev/null
+bin=build/bench
+program=$bin/heat_exchander_airflow_pressure_drop
+work=$bin/work
+mkdir -p "$work"
+
+echo "== evaluation (Google Benchmark)"
+$bin/bench/evaluation_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=json --benchmark_out="$work/evaluation.json" >/dev/null
+python3 - "$work/evaluation.json" <<'PY'
+import json, sys
+runs = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+bare = runs["BM_bare_log_log_arithmetic"]
+print(f"{'bare 5 log + 1 exp':32} {bare:6.1f} ns")
+for name in ("BM_get_pressure_drop_corrected", "BM_get_pressure_drop_uncorrected"):
+    print(f"{name[3:]:32} {runs[name]:6.1f} ns  ratio {runs[name] / bare:.2f} (goal <= 1.5)")
+PY
+
+echo "== whole program: 10,000 complete tests over all 26 sides"
+$bin/bench/make_script 10000 >"$work/script.txt"
+"$program" <"$work/script.txt" >"$work/output.txt"
+bytes=$(wc -c <"$work/output.txt")
+lines=$(wc -l <"$work/script.txt")
+echo "script: $lines lines; output: $bytes bytes"
+# Output through a pipe, as when the run is piped on to another program.
+hyperfine --warmup 3 --runs 30 --output=pipe --export-json "$work/program.json" \
+  -n program "$program < $work/script.txt" \
+  -n io_baseline "$bin/bench/io_baseline $bytes $lines < $work/script.txt" >/dev/null
+python3 - "$work/program.json" <<'PY'
+import json, sys
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+p, b = r["program"]["median"], r["io_baseline"]["median"]
+print(f"program:     {p * 1000:7.1f} ms  {10000 / p:9.0f} tests/s")
+print(f"io_baseline: {b * 1000:7.1f} ms")
+print(f"ratio {p / b:.2f} (goal <= 1.3)")
+PY
+
+echo "== start-up: quit at the first prompt against printing the banner"
+printf 'q\n' >"$work/quit.txt"
+hyperfine --warmup 10 --runs 300 --export-json "$work/start.json" \
+  -n quit_at_first_prompt "$program < $work/quit.txt" \
+  -n banner_only "$bin/bench/banner_only < $work/quit.txt" >/dev/null
+python3 - "$work/start.json" <<'PY'
+import json, sys
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+q, b = r["quit_at_first_prompt"]["median"], r["banner_only"]["median"]
+print(f"quit at first prompt: {q * 1e6:7.0f} us")
+print(f"banner only:          {b * 1e6:7.0f} us  ratio {q / b:.2f}")
+PY
+
+# Peak resident memory in kilobytes, from GNU time.
+peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
+
+echo "== peak memory"
+echo "quit at first prompt: $(peak_kb "$program" <"$work/quit.txt") KB"
+echo "banner only:          $(peak_kb "$bin/bench/banner_only" <"$work/quit.txt") KB"
+for megabytes in 1 100; do
+  head -c $((megabytes << 20)) /dev/zero | tr '\0' '7' >"$work/line.txt"
+  printf '\nq\n' >>"$work/line.txt"
+  echo "one line of $megabytes MB:   $(peak_kb "$program" <"$work/line.txt") KB"
+done
+rm -f "$work/line.txt"
