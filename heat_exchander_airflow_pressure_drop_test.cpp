@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,6 +60,29 @@ std::string temp_path(const std::string& name) {
   return env_or("TMPDIR", "/tmp") + "/dialogue_" + std::to_string(getpid()) + "_" + name;
 }
 
+// Starts the program, behind the launcher if one is set, with the given
+// file actions and environment; 0 when it cannot be started.
+pid_t start_program(const posix_spawn_file_actions_t* actions, char* const* envp) {
+  const std::string launcher = env_or("DIALOGUE_LAUNCHER", "");
+  std::vector<char*> argv;
+  if (!launcher.empty()) argv.push_back(const_cast<char*>(launcher.c_str()));
+  argv.push_back(const_cast<char*>(program_path.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp) != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return 0;
+  }
+  return pid;
+}
+
+// The program's exit status, or -1 when it did not exit normally.
+int exit_status_of(pid_t pid) {
+  int status = 0;
+  if (pid == 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // Runs the program with stdin from a file, a directory or closed, and
 // collects everything it writes to stdout.
 run_result run_program(stdin_kind kind, const std::string& input_path = "") {
@@ -71,26 +95,46 @@ run_result run_program(stdin_kind kind, const std::string& input_path = "") {
     posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
-
-  const std::string launcher = env_or("DIALOGUE_LAUNCHER", "");
-  std::vector<char*> argv;
-  if (!launcher.empty()) argv.push_back(const_cast<char*>(launcher.c_str()));
-  argv.push_back(const_cast<char*>(program_path.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const pid_t pid = start_program(&actions, environ);
   posix_spawn_file_actions_destroy(&actions);
-  run_result result{"", -1};
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return result;
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    result.exit_status = WEXITSTATUS(status);
+  run_result result{"", exit_status_of(pid)};
   result.output = read_file(output_path);
   std::remove(output_path.c_str());
+  return result;
+}
+
+// Runs the program with stdout on a pseudo-terminal and TERM set to term
+// (unset when empty), and collects what the terminal received.
+run_result run_on_terminal(const std::string& input_path, const std::string& term) {
+  run_result result{"", -1};
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    if (master >= 0) close(master);
+    return result;
+  }
+  const std::string terminal = ptsname(master);
+
+  std::vector<std::string> variables;
+  for (char** v = environ; *v != nullptr; v++)
+    if (std::strncmp(*v, "TERM=", 5) != 0) variables.emplace_back(*v);
+  if (!term.empty()) variables.push_back("TERM=" + term);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(&v[0]);
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+  const pid_t pid = start_program(&actions, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  // Read while the program runs, so that it never blocks on a full
+  // terminal; the read fails once its side of the terminal is closed.
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
+  close(master);
+  result.exit_status = exit_status_of(pid);
   return result;
 }
 
@@ -103,9 +147,8 @@ run_result run_with_input(const std::string& input) {
   return result;
 }
 
-// The expected output in the program's line endings.
-std::string as_written(const std::string& expected) {
-  if (env_or("DIALOGUE_CRLF", "0") != "1") return expected;
+// The text with every line feed preceded by a carriage return.
+std::string with_crlf(const std::string& expected) {
   std::string crlf;
   crlf.reserve(expected.size() + expected.size() / 8);
   for (char c : expected) {
@@ -113,6 +156,11 @@ std::string as_written(const std::string& expected) {
     crlf += c;
   }
   return crlf;
+}
+
+// The expected output in the program's line endings.
+std::string as_written(const std::string& expected) {
+  return env_or("DIALOGUE_CRLF", "0") == "1" ? with_crlf(expected) : expected;
 }
 
 // Compares long outputs by their first difference, which is what a reader
@@ -208,6 +256,29 @@ TEST(Stdin, ClosedGivesThreeReadErrorsThenGoodbye) {
 
 TEST(Stdin, EmptyInputQuitsAtTheFirstPrompt) {
   expect_output(run_with_input(""), start + "> Goodbye.\n");
+}
+
+// On a terminal the screen is cleared before the banner, unless the
+// terminal is dumb or unnamed; the terminal itself turns each line feed
+// into CR LF.
+TEST(Terminal, ScreenIsClearedOnlyOnACapableTerminal) {
+  if (!env_or("DIALOGUE_LAUNCHER", "").empty())
+    GTEST_SKIP() << "a launched program's console is the launcher's own";
+  const std::string input_path = temp_path("quit");
+  write_file(input_path, "q\n");
+  const std::string clear = "\x1b[H\x1b[2J";
+  const std::string quit = with_crlf(start + "> Goodbye.\n");
+  const struct {
+    const char* term;
+    std::string output;
+  } cases[] = {{"xterm", clear + quit}, {"dumb", quit}, {"", quit}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    const run_result result = run_on_terminal(input_path, c.term);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.output, c.output);
+  }
+  std::remove(input_path.c_str());
 }
 
 TEST(LongInput, LineOfMegabytesIsJudgedOnItsStartAndDiscarded) {
