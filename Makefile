@@ -48,7 +48,9 @@ fuzz:
 	mkdir -p build/fuzz/corpus build/fuzz/findings
 	cp dialogues/*.in build/fuzz/corpus/
 	build/fuzz/fuzz/dialogue_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build/fuzz/findings/ build/fuzz/corpus
+	    -artifact_prefix=build/fuzz/findings/ build/fuzz/corpus 2>build/fuzz/fuzz.log || \
+	    { tail -n 60 build/fuzz/fuzz.log; exit 1; }
+	tail -n 6 build/fuzz/fuzz.log
 
 # Speed and memory figures against the cost of the program's own I/O.
 bench:

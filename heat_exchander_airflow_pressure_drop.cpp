@@ -59,8 +59,8 @@ constexpr const char BANNER[] =
 static_assert(sizeof(BANNER) == 9 * 61 + 1, "nine banner lines of 60 characters");
 
 // Prints a label and a text as one line. Lines without numbers bypass
-// printf: parsing its format cost more than all the rest of a test's own
-// work (bench/ measures it).
+// printf, whose format parsing took a quarter of a whole test's
+// instructions (bench/ measures the program).
 void print_line(const char* label, const char* text) {
   (void)std::fputs(label, stdout);
   (void)std::puts(text);
