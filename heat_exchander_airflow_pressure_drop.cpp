@@ -35,6 +35,7 @@ constexpr heat_exchanger_data_t heat_exchanger_data[] = {
 // clang-format on
 
 static_assert(std::size(heat_exchanger_data) <= 255, "the unit menu counts in 8 bits");
+constexpr uint8_t unit_count = std::size(heat_exchanger_data);
 static_assert(catalogue_check::unit_uses(heat_exchanger_data[0], heat_exchanger_21_50_14_data));
 static_assert(catalogue_check::unit_uses(heat_exchanger_data[1], heat_exchanger_21_52_80_data));
 static_assert(catalogue_check::unit_uses(heat_exchanger_data[2], heat_exchanger_47_32_06_data));
@@ -114,11 +115,11 @@ bool run_test() {
   console_clear();
   (void)std::puts(BANNER);
 
-  for (uint8_t i = 0; i < std::size(heat_exchanger_data); i++)
+  for (uint8_t i = 0; i < unit_count; i++)
     print_menu_line(i + 1, heat_exchanger_data[i].heat_exchanger_description);
   (void)std::putchar('\n');
   uint16_t heat_exchanger_number = 0;
-  get_heat_exchanger_number(&heat_exchanger_number, std::size(heat_exchanger_data));
+  get_heat_exchanger_number(&heat_exchanger_number, unit_count);
   if (heat_exchanger_number == USER_COMMAND_QUIT) return false;
   (void)std::putchar('\n');
   const heat_exchanger_data_t* he = &heat_exchanger_data[heat_exchanger_number];
