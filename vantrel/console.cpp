@@ -49,6 +49,8 @@ bool can_clear = false;
 void console_prepare(void) {
   can_clear = output_is_console();
 #ifdef _WIN32
+  // Should this fail, the script is read in text mode: CR LF still reads as
+  // LF, only a Ctrl-Z byte would end it early.
   if (!is_console(STD_INPUT_HANDLE)) (void)_setmode(_fileno(stdin), _O_BINARY);
 #endif
 }
