@@ -27,9 +27,10 @@ windows:
 	cmake --build --preset windows
 
 # Its unit tests and the whole dialogue table, run under Wine. Wine sets up
-# its configuration on first use; that is done here, before any test runs.
+# its configuration on first use; that is done here, before any test runs,
+# without offering to install its .NET and HTML engines.
 test-windows: windows build
-	WINEDEBUG=-all wineboot --init
+	WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
 	ctest --preset windows
 	ctest --preset windows-dialogue
 
