@@ -10,6 +10,7 @@
 #define main heat_exchander_airflow_pressure_drop_main
 #include "heat_exchander_airflow_pressure_drop.cpp"
 #undef main
+#include "vantrel/catalogue_walk.h"
 
 namespace {
 
@@ -27,27 +28,22 @@ int main(int argc, char** argv) {
   long written = 0;
   for (long round = 0; written < tests; round++) {
     const double fraction = static_cast<double>(round % 97) / 96.0;
-    for (uint8_t u = 0; u < std::size(heat_exchanger_data) && written < tests; u++) {
-      const heat_exchanger_data_t& unit = heat_exchanger_data[u];
-      for (uint8_t p = 0; p < unit.heat_exchanger_type_data_size && written < tests; p++) {
-        const heat_exchanger_type_data_t& pn = unit.heat_exchanger_type_data[p];
-        for (uint8_t s = 0; s < pn.air_passages_data_size && written < tests; s++) {
-          const air_passage_data_t& side = pn.air_passages_data[s];
-          const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
-          std::printf("%s%d\n%d\n%d\n", written > 0 ? "r\n" : "", u + 1, p + 1, s + 1);
-          std::printf("%.3f\n", within(curve[0].airflow, curve[side.anchors_data_size - 1].airflow,
-                                       fraction));
-          std::printf("%.3f\n",
-                      within(side.min_airflow_pressure, side.max_airflow_pressure, 1 - fraction));
-          if (side.recalculated_required)
-            std::printf(
-                "%.2f\n%.2f\n",
-                within(side.min_barometric_pressure, side.max_barometric_pressure, fraction),
-                within(side.min_airflow_temperature, side.max_airflow_temperature, fraction));
-          written++;
-        }
-      }
-    }
+    for_each_side(heat_exchanger_data, [&](const catalogue_place_t& place) {
+      if (written == tests) return;
+      const air_passage_data_t& side = *place.side;
+      const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
+      std::printf("%s%d\n%d\n%d\n", written > 0 ? "r\n" : "", place.unit_index + 1,
+                  place.part_number_index + 1, place.side_index + 1);
+      std::printf("%.3f\n",
+                  within(curve[0].airflow, curve[side.anchors_data_size - 1].airflow, fraction));
+      std::printf("%.3f\n",
+                  within(side.min_airflow_pressure, side.max_airflow_pressure, 1 - fraction));
+      if (side.recalculated_required)
+        std::printf("%.2f\n%.2f\n",
+                    within(side.min_barometric_pressure, side.max_barometric_pressure, fraction),
+                    within(side.min_airflow_temperature, side.max_airflow_temperature, fraction));
+      written++;
+    });
   }
   std::puts("q");
   return 0;

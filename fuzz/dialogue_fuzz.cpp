@@ -12,6 +12,7 @@
 #define main heat_exchander_airflow_pressure_drop_main
 #include "heat_exchander_airflow_pressure_drop.cpp"
 #undef main
+#include "vantrel/catalogue_walk.h"
 
 namespace {
 
@@ -50,17 +51,14 @@ const air_passage_data_t* find_side(const char* name, const char* part_number, c
     const std::size_t n = std::strlen(text);
     return std::strncmp(line, text, n) == 0 && line[n] == '\n';
   };
-  for (const heat_exchanger_data_t& unit : heat_exchanger_data) {
-    if (!same(name, unit.heat_exchanger_description)) continue;
-    for (uint8_t p = 0; p < unit.heat_exchanger_type_data_size; p++) {
-      const heat_exchanger_type_data_t& pn = unit.heat_exchanger_type_data[p];
-      if (!same(part_number, pn.part_number_description)) continue;
-      for (uint8_t s = 0; s < pn.air_passages_data_size; s++)
-        if (same(side, pn.air_passages_data[s].air_passage_description))
-          return &pn.air_passages_data[s];
-    }
-  }
-  return nullptr;
+  const air_passage_data_t* found = nullptr;
+  for_each_side(heat_exchanger_data, [&](const catalogue_place_t& place) {
+    if (same(name, place.unit->heat_exchanger_description) &&
+        same(part_number, place.part_number->part_number_description) &&
+        same(side, place.side->air_passage_description))
+      found = place.side;
+  });
+  return found;
 }
 
 // Checks one summary, starting after its head line.

@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "catalogue_walk.h"
 
 // The index lives beside the program entry; take it from there, as built.
 #define main heat_exchander_airflow_pressure_drop_main
@@ -69,75 +72,70 @@ bool ends_with(const char* text, const char* suffix) {
   return n >= m && std::strcmp(text + n - m, suffix) == 0;
 }
 
+// Every side of the index, in menu order.
+std::vector<catalogue_place_t> all_sides() {
+  std::vector<catalogue_place_t> places;
+  for_each_side(heat_exchanger_data,
+                [&](const catalogue_place_t& place) { places.push_back(place); });
+  return places;
+}
+
 TEST(Catalogue, CountsUnitsPartNumbersAndSides) {
-  std::size_t part_numbers = 0, sides = 0;
-  for (const heat_exchanger_data_t& unit : heat_exchanger_data) {
+  std::size_t part_numbers = 0;
+  for (const heat_exchanger_data_t& unit : heat_exchanger_data)
     part_numbers += unit.heat_exchanger_type_data_size;
-    for (uint8_t p = 0; p < unit.heat_exchanger_type_data_size; p++)
-      sides += unit.heat_exchanger_type_data[p].air_passages_data_size;
-  }
   EXPECT_EQ(std::size(heat_exchanger_data), 6u);
   EXPECT_EQ(part_numbers, 12u);
-  EXPECT_EQ(sides, std::size(expected_sides));
+  EXPECT_EQ(all_sides().size(), std::size(expected_sides));
 }
 
 // Walks the index in menu order and holds every side against its row.
 TEST(Catalogue, EverySideMatchesTheManuals) {
-  std::size_t row = 0;
-  for (const heat_exchanger_data_t& unit : heat_exchanger_data) {
-    for (uint8_t p = 0; p < unit.heat_exchanger_type_data_size; p++) {
-      const heat_exchanger_type_data_t& part_number = unit.heat_exchanger_type_data[p];
-      for (uint8_t s = 0; s < part_number.air_passages_data_size; s++, row++) {
-        ASSERT_LT(row, std::size(expected_sides));
-        const expected_side_t& want = expected_sides[row];
-        const air_passage_data_t& side = part_number.air_passages_data[s];
-        SCOPED_TRACE(std::string(want.unit) + " " + want.part_number + " " + want.side);
-        EXPECT_TRUE(ends_with(unit.heat_exchanger_description, want.unit));
-        EXPECT_STREQ(part_number.part_number_description, want.part_number);
-        EXPECT_STREQ(side.air_passage_description, want.side);
-        EXPECT_EQ(side.recalculated_required, want.corrected);
-        EXPECT_EQ(side.airflow_pressure_unit, want.pressure_unit);
+  const std::vector<catalogue_place_t> places = all_sides();
+  ASSERT_EQ(places.size(), std::size(expected_sides));
+  for (std::size_t row = 0; row < places.size(); row++) {
+    const expected_side_t& want = expected_sides[row];
+    const air_passage_data_t& side = *places[row].side;
+    SCOPED_TRACE(std::string(want.unit) + " " + want.part_number + " " + want.side);
+    EXPECT_TRUE(ends_with(places[row].unit->heat_exchanger_description, want.unit));
+    EXPECT_STREQ(places[row].part_number->part_number_description, want.part_number);
+    EXPECT_STREQ(side.air_passage_description, want.side);
+    EXPECT_EQ(side.recalculated_required, want.corrected);
+    EXPECT_EQ(side.airflow_pressure_unit, want.pressure_unit);
 
-        EXPECT_EQ(side.air_passage_anchors[0].airflow, want.min_airflow);
-        EXPECT_EQ(side.air_passage_anchors[side.anchors_data_size - 1].airflow, want.max_airflow);
-        EXPECT_EQ(limit_at(side, want.min_airflow), want.limit_at_min);
-        EXPECT_EQ(limit_at(side, want.max_airflow), want.limit_at_max);
+    EXPECT_EQ(side.air_passage_anchors[0].airflow, want.min_airflow);
+    EXPECT_EQ(side.air_passage_anchors[side.anchors_data_size - 1].airflow, want.max_airflow);
+    EXPECT_EQ(limit_at(side, want.min_airflow), want.limit_at_min);
+    EXPECT_EQ(limit_at(side, want.max_airflow), want.limit_at_max);
 
-        // Ranges shared by the whole catalogue: the static inlet range follows
-        // the pressure unit; only 21-53-88 stores another temperature maximum.
-        EXPECT_EQ(side.min_airflow_pressure, 0.01);
-        EXPECT_EQ(side.max_airflow_pressure, side.airflow_pressure_unit == KPA ? 2.0 : 15.0);
-        EXPECT_EQ(side.min_barometric_pressure, 840.0);
-        EXPECT_EQ(side.max_barometric_pressure, 1070.0);
-        EXPECT_EQ(side.min_airflow_temperature, 15.0);
-        EXPECT_EQ(side.max_airflow_temperature, want.max_temperature);
-      }
-    }
+    // Ranges shared by the whole catalogue: the static inlet range follows
+    // the pressure unit; only 21-53-88 stores another temperature maximum.
+    EXPECT_EQ(side.min_airflow_pressure, 0.01);
+    EXPECT_EQ(side.max_airflow_pressure, side.airflow_pressure_unit == KPA ? 2.0 : 15.0);
+    EXPECT_EQ(side.min_barometric_pressure, 840.0);
+    EXPECT_EQ(side.max_barometric_pressure, 1070.0);
+    EXPECT_EQ(side.min_airflow_temperature, 15.0);
+    EXPECT_EQ(side.max_airflow_temperature, want.max_temperature);
   }
-  EXPECT_EQ(row, std::size(expected_sides));
 }
 
 // Every anchor of every curve rises in pressure too, and the interpolation
 // meets each inner anchor: a digit typed into the wrong column shows here.
 TEST(Catalogue, CurvesRiseAndPassThroughTheirAnchors) {
-  for (const heat_exchanger_data_t& unit : heat_exchanger_data)
-    for (uint8_t p = 0; p < unit.heat_exchanger_type_data_size; p++) {
-      const heat_exchanger_type_data_t& part_number = unit.heat_exchanger_type_data[p];
-      for (uint8_t s = 0; s < part_number.air_passages_data_size; s++) {
-        const air_passage_data_t& side = part_number.air_passages_data[s];
-        SCOPED_TRACE(std::string(part_number.part_number_description) + " " +
-                     side.air_passage_description);
-        EXPECT_GE(side.anchors_data_size, 8);
-        EXPECT_LE(side.anchors_data_size, 13);
-        for (uint8_t k = 0; k < side.anchors_data_size; k++) {
-          const airflow_to_pressure_anchors_data_t& anchor = side.air_passage_anchors[k];
-          if (k > 0) {
-            EXPECT_LT(side.air_passage_anchors[k - 1].pressure, anchor.pressure);
-          }
-          EXPECT_NEAR(limit_at(side, anchor.airflow), anchor.pressure, 1e-12 * anchor.pressure);
-        }
+  for (const catalogue_place_t& place : all_sides()) {
+    const air_passage_data_t& side = *place.side;
+    SCOPED_TRACE(std::string(place.part_number->part_number_description) + " " +
+                 side.air_passage_description);
+    EXPECT_GE(side.anchors_data_size, 8);
+    EXPECT_LE(side.anchors_data_size, 13);
+    for (uint8_t k = 0; k < side.anchors_data_size; k++) {
+      const airflow_to_pressure_anchors_data_t& anchor = side.air_passage_anchors[k];
+      if (k > 0) {
+        EXPECT_LT(side.air_passage_anchors[k - 1].pressure, anchor.pressure);
       }
+      EXPECT_NEAR(limit_at(side, anchor.airflow), anchor.pressure, 1e-12 * anchor.pressure);
     }
+  }
 }
 
 }  // namespace

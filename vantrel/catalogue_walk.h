@@ -1,0 +1,36 @@
+// A walk over every side of a catalogue index, in menu order, for the tools
+// that need the whole catalogue at once: the catalogue test, the fuzz
+// harness and the benchmark's script writer. The program itself only ever
+// follows one path down the tree, as the operator chooses it.
+#ifndef VANTREL_CATALOGUE_WALK_H
+#define VANTREL_CATALOGUE_WALK_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vantrel.h"
+
+// One side with the records above it and the 0-based menu positions that
+// lead to it.
+struct catalogue_place_t {
+  const heat_exchanger_data_t* unit;
+  const heat_exchanger_type_data_t* part_number;
+  const air_passage_data_t* side;
+  uint8_t unit_index, part_number_index, side_index;
+};
+
+// Calls visit(place) for every side of the index, in menu order.
+template <std::size_t N, typename Visit>
+void for_each_side(const heat_exchanger_data_t (&index)[N], Visit visit) {
+  static_assert(N <= 255, "menu positions are 8-bit");
+  for (uint8_t u = 0; u < N; u++) {
+    const heat_exchanger_data_t& unit = index[u];
+    for (uint8_t p = 0; p < unit.heat_exchanger_type_data_size; p++) {
+      const heat_exchanger_type_data_t& part_number = unit.heat_exchanger_type_data[p];
+      for (uint8_t s = 0; s < part_number.air_passages_data_size; s++)
+        visit(catalogue_place_t{&unit, &part_number, &part_number.air_passages_data[s], u, p, s});
+    }
+  }
+}
+
+#endif  // VANTREL_CATALOGUE_WALK_H
