@@ -14,6 +14,25 @@ program=$bin/heat_exchander_airflow_pressure_drop
 work=$bin/work
 mkdir -p "$work"
 
+# Times a command against its baseline with hyperfine (OPTIONs are passed
+# on) and prints both medians, the command's rate in tests per second when
+# TESTS (the number of tests one run of it does) is not 0, and their ratio.
+# Usage: compare TESTS NAME COMMAND BASELINE_NAME BASELINE_COMMAND [OPTION...]
+compare() {
+  local json="$work/$2.json"
+  hyperfine "${@:6}" --export-json "$json" -n "$2" "$3" -n "$4" "$5" >/dev/null
+  python3 - "$json" "$1" "$2" "$4" <<'PY'
+import json, sys
+path, tests, name, baseline = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+median = {x["command"]: x["median"] for x in json.load(open(path))["results"]}
+a, b = median[name], median[baseline]
+rate = f"  {tests / a:9.0f} tests/s" if tests else ""
+print(f"{name:22} {a * 1000:8.2f} ms{rate}")
+print(f"{baseline:22} {b * 1000:8.2f} ms")
+print(f"ratio {a / b:.2f}")
+PY
+}
+
 echo "== evaluation (Google Benchmark)"
 $bin/bench/evaluation_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_format=json --benchmark_out="$work/evaluation.json" >/dev/null
@@ -34,30 +53,15 @@ bytes=$(wc -c <"$work/output.txt")
 lines=$(wc -l <"$work/script.txt")
 echo "script: $lines lines; output: $bytes bytes"
 # Output through a pipe, as when the run is piped on to another program.
-hyperfine --warmup 3 --runs 30 --output=pipe --export-json "$work/program.json" \
-  -n program "$program < $work/script.txt" \
-  -n io_baseline "$bin/bench/io_baseline $bytes $lines < $work/script.txt" >/dev/null
-python3 - "$work/program.json" <<'PY'
-import json, sys
-r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-p, b = r["program"]["median"], r["io_baseline"]["median"]
-print(f"program:     {p * 1000:7.1f} ms  {10000 / p:9.0f} tests/s")
-print(f"io_baseline: {b * 1000:7.1f} ms")
-print(f"ratio {p / b:.2f} (goal <= 1.3)")
-PY
+compare 10000 program "$program < $work/script.txt" \
+  io_baseline "$bin/bench/io_baseline $bytes $lines < $work/script.txt" \
+  --warmup 3 --runs 30 --output=pipe
+echo "goal: ratio <= 1.3"
 
 echo "== start-up: quit at the first prompt against printing the banner"
 printf 'q\n' >"$work/quit.txt"
-hyperfine --warmup 10 --runs 300 --export-json "$work/start.json" \
-  -n quit_at_first_prompt "$program < $work/quit.txt" \
-  -n banner_only "$bin/bench/banner_only < $work/quit.txt" >/dev/null
-python3 - "$work/start.json" <<'PY'
-import json, sys
-r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-q, b = r["quit_at_first_prompt"]["median"], r["banner_only"]["median"]
-print(f"quit at first prompt: {q * 1e6:7.0f} us")
-print(f"banner only:          {b * 1e6:7.0f} us  ratio {q / b:.2f}")
-PY
+compare 0 quit_at_first_prompt "$program < $work/quit.txt" \
+  banner_only "$bin/bench/banner_only < $work/quit.txt" --warmup 10 --runs 300
 
 # Peak resident memory in kilobytes, from GNU time.
 peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
