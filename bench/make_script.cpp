@@ -7,10 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define main heat_exchander_airflow_pressure_drop_main
-#include "heat_exchander_airflow_pressure_drop.cpp"
-#undef main
-#include "vantrel/catalogue_walk.h"
+#include "vantrel/program_index.h"
 
 namespace {
 

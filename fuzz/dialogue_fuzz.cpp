@@ -9,10 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#define main heat_exchander_airflow_pressure_drop_main
-#include "heat_exchander_airflow_pressure_drop.cpp"
-#undef main
-#include "vantrel/catalogue_walk.h"
+#include "vantrel/program_index.h"
 
 namespace {
 

@@ -6,12 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_walk.h"
-
-// The index lives beside the program entry; take it from there, as built.
-#define main heat_exchander_airflow_pressure_drop_main
-#include "heat_exchander_airflow_pressure_drop.cpp"
-#undef main
+#include "vantrel/evaluate.h"
+#include "vantrel/program_index.h"
 
 namespace {
 
@@ -61,10 +57,7 @@ const expected_side_t expected_sides[] = {
 // clang-format on
 
 double limit_at(const air_passage_data_t& side, double airflow) {
-  double limit = 0.0, corrected = 0.0;
-  const double pressure = 1.0, barometric = 1013.25, temperature = 20.0;
-  get_pressure_drop(&limit, &airflow, &pressure, &corrected, &barometric, &temperature, &side);
-  return limit;
+  return evaluate(side, airflow).limit;
 }
 
 bool ends_with(const char* text, const char* suffix) {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <limits>
 
+#include "vantrel/evaluate.h"
+
 namespace {
 
 // Pressures chosen so that the log-log line has easy values: between 10 and
@@ -26,21 +28,6 @@ constexpr air_passage_data_t side(bool corrected, airflow_pressure_unit_t unit) 
 constexpr air_passage_data_t kpa_side = side(true, KPA);
 constexpr air_passage_data_t psig_side = side(true, PSIG);
 constexpr air_passage_data_t uncorrected_side = side(false, PSIG);
-
-struct evaluation_t {
-  double limit;
-  double corrected;
-};
-
-// Runs the evaluation with a recognisable value in the corrected result, so
-// a test can tell whether it was written.
-evaluation_t evaluate(const air_passage_data_t& data, double airflow, double pressure = 1.0,
-                      double barometric = 1013.25, double temperature = 20.0) {
-  evaluation_t result{0.0, -123.0};
-  get_pressure_drop(&result.limit, &airflow, &pressure, &result.corrected, &barometric,
-                    &temperature, &data);
-  return result;
-}
 
 TEST(PressureDropLimit, EndAnchorsGiveTheirPressureExactly) {
   EXPECT_EQ(evaluate(kpa_side, 10.0).limit, 1.0);
@@ -92,7 +79,7 @@ TEST(DensityCorrection, ConvertsThroughHectopascalsByTheSideUnit) {
 TEST(DensityCorrection, UncorrectedSideLeavesTheResultAndReadsNoAtmosphere) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const evaluation_t r = evaluate(uncorrected_side, 10.0, 1.0, nan, nan);
-  EXPECT_EQ(r.corrected, -123.0);
+  EXPECT_EQ(r.corrected, CORRECTED_UNWRITTEN);
   EXPECT_EQ(r.limit, 1.0);
 }
 
