@@ -6,10 +6,10 @@
 // input, at any prompt ends the run with "Goodbye." and exit status 0.
 #include <clocale>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 
 #include "vantrel/console.h"
+#include "vantrel/output.h"
 #include "vantrel/vantrel.h"
 
 // The unit headers, in index order.
@@ -59,12 +59,20 @@ constexpr const char BANNER[] =
 
 static_assert(sizeof(BANNER) == 9 * 61 + 1, "nine banner lines of 60 characters");
 
-// Prints a label and a text as one line. Lines without numbers bypass
-// printf, whose format parsing took a quarter of a whole test's
-// instructions (bench/ measures the program).
-void print_line(const char* label, const char* text) {
-  (void)std::fputs(label, stdout);
-  (void)std::puts(text);
+// Prints a label and a text as one line.
+template <std::size_t N>
+void print_line(const char (&label)[N], const char* text) {
+  output_literal(label);
+  output_line(text);
+}
+
+// Prints a label, a value with two decimals and its unit as one line.
+template <std::size_t N>
+void print_value_line(const char (&label)[N], double value, const char* unit) {
+  output_literal(label);
+  output_fixed2(value);
+  output_literal(" ");
+  output_line(unit);
 }
 
 // Prints one menu line, numbered from 1 (at most 255 lines).
@@ -76,8 +84,8 @@ void print_menu_line(int position, const char* description) {
   number[n++] = static_cast<char>('0' + position % 10);
   number[n++] = '.';
   number[n++] = ' ';
-  number[n] = '\0';
-  print_line(number, description);
+  output_bytes(number, static_cast<std::size_t>(n));
+  output_line(description);
 }
 
 // Prints the test summary: nine lines, or twelve on a side with correction.
@@ -92,75 +100,75 @@ void print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_da
   // when both show the same two decimals. An unordered comparison fails too.
   const bool passed = pressure_drop_limit >= test_pressure;
 
-  (void)std::puts("****************** Test summary *******************");
+  output_literal("****************** Test summary *******************\n");
   print_line("Name: ", he->heat_exchanger_description);
   print_line("P/N:  ", hetd->part_number_description);
   print_line("Side: ", apd->air_passage_description);
-  (void)std::printf("Airflow:                              %0.2f LB/MIN\n", airflow);
-  (void)std::printf("Static inlet pressure:                %0.2f %s\n", airflow_pressure, unit);
+  print_value_line("Airflow:                              ", airflow, "LB/MIN");
+  print_value_line("Static inlet pressure:                ", airflow_pressure, unit);
   if (apd->recalculated_required) {
-    (void)std::printf("Barometric pressure:                  %0.2f MBAR\n", barometric_pressure);
-    (void)std::printf("Airflow temperature:                  %0.2f C\n", airflow_temperature);
-    (void)std::printf("Corrected static inlet pressure:      %0.2f %s\n",
-                      corrected_airflow_pressure, unit);
+    print_value_line("Barometric pressure:                  ", barometric_pressure, "MBAR");
+    print_value_line("Airflow temperature:                  ", airflow_temperature, "C");
+    print_value_line("Corrected static inlet pressure:      ", corrected_airflow_pressure, unit);
   }
-  (void)std::printf("Max allowed pressure drop:            %0.2f %s\n", pressure_drop_limit, unit);
+  print_value_line("Max allowed pressure drop:            ", pressure_drop_limit, unit);
   print_line("Test result:                          ", passed ? "PASSED" : "FAILED");
-  (void)std::puts("***************************************************");
+  output_literal("***************************************************\n");
 }
 
 // Runs one test from the menus to the command prompt; false when the
 // operator quit (or the input ended) at any of its prompts.
 bool run_test() {
   console_clear();
-  (void)std::puts(BANNER);
+  output_literal(BANNER);
+  output_literal("\n");
 
   for (uint8_t i = 0; i < unit_count; i++)
     print_menu_line(i + 1, heat_exchanger_data[i].heat_exchanger_description);
-  (void)std::putchar('\n');
+  output_literal("\n");
   uint16_t heat_exchanger_number = 0;
   get_heat_exchanger_number(&heat_exchanger_number, unit_count);
   if (heat_exchanger_number == USER_COMMAND_QUIT) return false;
-  (void)std::putchar('\n');
+  output_literal("\n");
   const heat_exchanger_data_t* he = &heat_exchanger_data[heat_exchanger_number];
 
   for (uint8_t i = 0; i < he->heat_exchanger_type_data_size; i++)
     print_menu_line(i + 1, he->heat_exchanger_type_data[i].part_number_description);
-  (void)std::putchar('\n');
+  output_literal("\n");
   uint16_t part_number = 0;
   get_heat_exchanger_part_number(&part_number, he->heat_exchanger_type_data_size);
   if (part_number == USER_COMMAND_QUIT) return false;
-  (void)std::putchar('\n');
+  output_literal("\n");
   const heat_exchanger_type_data_t* hetd = &he->heat_exchanger_type_data[part_number];
 
   for (uint8_t i = 0; i < hetd->air_passages_data_size; i++)
     print_menu_line(i + 1, hetd->air_passages_data[i].air_passage_description);
-  (void)std::putchar('\n');
+  output_literal("\n");
   uint16_t air_passage_number = 0;
   get_heat_exchanger_air_passage_number(&air_passage_number, hetd->air_passages_data_size);
   if (air_passage_number == USER_COMMAND_QUIT) return false;
-  (void)std::putchar('\n');
+  output_literal("\n");
   const air_passage_data_t* apd = &hetd->air_passages_data[air_passage_number];
 
   double airflow = 0.0;
   get_airflow(&airflow, apd);
   if (airflow == USER_COMMAND_QUIT) return false;
-  (void)std::putchar('\n');
+  output_literal("\n");
 
   double airflow_pressure = 0.0;
   get_airflow_pressure(&airflow_pressure, apd);
   if (airflow_pressure == USER_COMMAND_QUIT) return false;
-  (void)std::putchar('\n');
+  output_literal("\n");
 
   double barometric_pressure = 0.0;
   double airflow_temperature = 0.0;
   if (apd->recalculated_required) {
     get_barometric_pressure(&barometric_pressure, apd);
     if (barometric_pressure == USER_COMMAND_QUIT) return false;
-    (void)std::putchar('\n');
+    output_literal("\n");
     get_airflow_temperature(&airflow_temperature, apd);
     if (airflow_temperature == USER_COMMAND_QUIT) return false;
-    (void)std::putchar('\n');
+    output_literal("\n");
   }
 
   double pressure_drop_limit = 0.0;
@@ -169,7 +177,7 @@ bool run_test() {
                     &barometric_pressure, &airflow_temperature, apd);
   print_summary(he, hetd, apd, airflow, airflow_pressure, barometric_pressure, airflow_temperature,
                 corrected_airflow_pressure, pressure_drop_limit);
-  (void)std::putchar('\n');
+  output_literal("\n");
 
   uint16_t command = 0;
   get_user_command(&command);
@@ -183,6 +191,7 @@ int main() {
   console_prepare();
   while (run_test()) {
   }
-  (void)std::puts("Goodbye.");
+  output_literal("Goodbye.\n");
+  output_flush();
   return 0;
 }

@@ -6,15 +6,19 @@
 //   ESC [ 2 J  erase the whole screen
 #include "console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "output.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -59,9 +63,24 @@ void console_clear(void) {
   if (!can_clear) return;
 #ifdef _WIN32
   // cls is a built-in of the command processor; the command text is constant.
-  (void)std::fflush(stdout);
+  output_flush();
   (void)std::system("cls");
 #else
-  (void)std::fputs("\x1b[H\x1b[2J", stdout);
+  output_literal("\x1b[H\x1b[2J");
+#endif
+}
+
+bool console_wait_for_input(void) {
+#ifdef _WIN32
+  return false;  // the C runtime's standard input never reads non-blocking
+#else
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  pollfd input = {fileno(stdin), POLLIN, 0};
+  int ready = -1;
+  // Only a signal can cut the wait short; each one is a new wait.
+  do {
+    ready = poll(&input, 1, -1);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
 #endif
 }

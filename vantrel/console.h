@@ -4,6 +4,8 @@
 #ifndef VANTREL_CONSOLE_H
 #define VANTREL_CONSOLE_H
 
+#include <cstdio>
+
 // Once at start, before anything is read or written: decides whether the
 // console can be cleared (see console_clear). On Windows a recorded script
 // (stdin not a console) is read in binary mode, so its bytes reach the line
@@ -14,5 +16,21 @@ void console_prepare(void);
 // nothing when it is a file or a pipe, so a recorded run starts with the
 // banner. A failed clear is ignored: the banner then follows earlier output.
 void console_clear(void);
+
+// Reads one byte of standard input. The program has one thread, so stdio's
+// per-call locking is skipped where the platform offers that.
+inline int console_read_byte(void) {
+#ifdef _WIN32
+  return std::getc(stdin);
+#else
+  return getc_unlocked(stdin);
+#endif
+}
+
+// After a read of standard input failed: true when it failed only because
+// no input was ready yet (another program left the pipe or terminal
+// non-blocking) and input is ready now, so the read is simply tried again;
+// false for a real read failure.
+bool console_wait_for_input(void);
 
 #endif  // VANTREL_CONSOLE_H

@@ -12,7 +12,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+
+#include "console.h"
+#include "number.h"
+#include "output.h"
 
 namespace {
 
@@ -42,7 +45,8 @@ struct input_line_t {
 
 // Reads one line of standard input up to its line feed or the end of input,
 // keeping the first 63 characters and dropping one carriage return that ends
-// the line.
+// the line. A read that finds no input ready yet (a non-blocking pipe or
+// terminal) waits for it and goes on with the same line.
 read_status_t _read_line(input_line_t* line) {
   int total = 0;
   bool read_any = false;
@@ -50,9 +54,13 @@ read_status_t _read_line(input_line_t* line) {
   line->length = 0;
   line->junk_beyond = false;
   for (;;) {
-    const int c = std::getc(stdin);
+    const int c = console_read_byte();
     if (c == EOF) {
-      if (std::ferror(stdin)) return READ_FAILURE;
+      if (std::ferror(stdin)) {
+        if (!console_wait_for_input()) return READ_FAILURE;
+        std::clearerr(stdin);
+        continue;
+      }
       if (!read_any) return READ_END;
       break;  // a last line without a line feed is still judged
     }
@@ -87,8 +95,8 @@ void _normalize_decimal_separator(char* str) {
 
 // Prints a menu or value prompt's question line.
 void _print_prompt(const char* prompt) {
-  (void)std::fputs(prompt, stdout);
-  (void)std::fputs(" (or 'q' to quit):\n", stdout);
+  output_text(prompt);
+  output_literal(" (or 'q' to quit):\n");
 }
 
 // True when the line is exactly the one letter, in either case.
@@ -101,8 +109,8 @@ bool _is_letter_command(const input_line_t* line, char lower, char upper) {
 void _get_user_input(double* data) {
   int failures = 0;
   for (;;) {
-    (void)std::fputs("> ", stdout);
-    (void)std::fflush(stdout);
+    output_literal("> ");
+    output_flush();
     input_line_t line;
     const read_status_t status = _read_line(&line);
     if (status == READ_END) {
@@ -110,7 +118,7 @@ void _get_user_input(double* data) {
       return;
     }
     if (status == READ_FAILURE) {
-      (void)std::puts("Input error. Try again.");
+      output_literal("Input error. Try again.\n");
       std::clearerr(stdin);
       if (++failures == READ_FAILURES_MAX) {
         *data = QUIT_VALUE;
@@ -128,16 +136,16 @@ void _get_user_input(double* data) {
       return;
     }
     _normalize_decimal_separator(line.text);
-    char* end = nullptr;
-    const double value = std::strtod(line.text, &end);
+    double value = 0.0;
+    const char* end = parse_number(line.text, line.text + line.length, &value);
     if (end == line.text) {
-      (void)std::puts("Error: Not a valid number. Try again.");
+      output_literal("Error: Not a valid number. Try again.\n");
       continue;
     }
     int pos = static_cast<int>(end - line.text);
     while (pos < line.length && line.text[pos] == ' ') pos++;
     if (pos < line.length || line.junk_beyond) {
-      (void)std::puts("Error: Unexpected characters after number. Try again.");
+      output_literal("Error: Unexpected characters after number. Try again.\n");
       continue;
     }
     *data = value;
@@ -165,7 +173,7 @@ void _get_selection(uint16_t* result, uint8_t size, const char* prompt, const ch
         return;
       }
     }
-    (void)std::puts(error_msg);
+    output_line(error_msg);
   }
 }
 
@@ -185,7 +193,7 @@ void _get_double_in_range(double* result, double min, double max, const char* pr
       *result = value;
       return;
     }
-    (void)std::puts(error_msg);
+    output_line(error_msg);
   }
 }
 
@@ -235,7 +243,7 @@ void _calculate_density_corrected_pressure(double* corrected_airflow_pressure,
 }  // namespace
 
 void get_user_command(uint16_t* user_command) {
-  (void)std::puts("Enter 'q' to quit or 'r' to REPEAT:");
+  output_literal("Enter 'q' to quit or 'r' to REPEAT:\n");
   for (;;) {
     double value = 0.0;
     _get_user_input(&value);
@@ -247,7 +255,7 @@ void get_user_command(uint16_t* user_command) {
       *user_command = USER_COMMAND_REPEAT;
       return;
     }
-    (void)std::puts("Incorrect command. Try again.");
+    output_literal("Incorrect command. Try again.\n");
   }
 }
 

@@ -1,0 +1,63 @@
+// The dialogue's standard output: one fixed buffer in front of stdio. A test
+// writes about 1.7 KB in some forty pieces between its reads; handing them
+// to stdio one by one took more instructions than everything else the
+// program does. Handed over in one piece before each read, the same bytes
+// reach the system in the same write calls as before.
+#include "output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "number.h"
+
+namespace output_detail {
+char buffer[BUFFER_SIZE];
+std::size_t used = 0;
+}  // namespace output_detail
+
+namespace {
+
+using output_detail::buffer;
+using output_detail::BUFFER_SIZE;
+using output_detail::used;
+
+// Reports a failed write of standard output and ends the run with status 1.
+// The output that could not be written is not tried again on the way out.
+[[noreturn]] void fail_write(void) {
+  const int error = errno;
+  (void)std::fprintf(stderr,
+                     "heat_exchander_airflow_pressure_drop: cannot write standard output: %s\n",
+                     std::strerror(error));
+  std::_Exit(1);
+}
+
+// Hands the buffer's contents to stdio.
+void hand_over(void) {
+  if (used > 0 && std::fwrite(buffer, 1, used, stdout) != used) fail_write();
+  used = 0;
+}
+
+}  // namespace
+
+void output_detail::append_in_pieces(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    if (used == BUFFER_SIZE) hand_over();
+    const std::size_t room = BUFFER_SIZE - used;
+    const std::size_t piece = length < room ? length : room;
+    std::memcpy(buffer + used, bytes, piece);
+    used += piece;
+    bytes += piece;
+    length -= piece;
+  }
+}
+
+void output_fixed2(double value) {
+  char text[FIXED2_TEXT_MAX];
+  output_bytes(text, format_fixed2(text, value));
+}
+
+void output_flush(void) {
+  hand_over();
+  if (std::fflush(stdout) != 0) fail_write();
+}

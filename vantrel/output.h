@@ -1,0 +1,64 @@
+// The dialogue's standard output. Everything written between two reads is
+// gathered in one fixed buffer and handed to stdio in one piece when the
+// program is about to read (or to end), then flushed, so that the operator
+// sees each prompt's "> " marker before typing.
+//
+// A write that fails is a failed run, not a quiet one: the program names the
+// system's reason on standard error and exits with status 1, so a replayed
+// test whose record was lost never looks finished. A closed pipe keeps the
+// platform's default (SIGPIPE on POSIX).
+#ifndef VANTREL_OUTPUT_H
+#define VANTREL_OUTPUT_H
+
+#include <cstddef>
+#include <cstring>
+
+namespace output_detail {
+
+// Holds the most the dialogue writes between two reads (the summary and the
+// command prompt, or the banner and the unit menu, about 1 KB); a longer
+// stretch is handed over in pieces.
+constexpr std::size_t BUFFER_SIZE = 4096;
+
+extern char buffer[BUFFER_SIZE];
+extern std::size_t used;
+
+// Appends what does not fit, handing the buffer over as it fills.
+void append_in_pieces(const char* bytes, std::size_t length);
+
+}  // namespace output_detail
+
+// Appends bytes. Inline, so that a text of known length is copied in place.
+inline void output_bytes(const char* bytes, std::size_t length) {
+  using namespace output_detail;
+  if (length > BUFFER_SIZE - used) {
+    append_in_pieces(bytes, length);
+    return;
+  }
+  std::memcpy(buffer + used, bytes, length);
+  used += length;
+}
+
+// Appends a string literal (or another constant character array that is
+// full up to its terminating zero), its length known at compile time.
+template <std::size_t N>
+inline void output_literal(const char (&text)[N]) {
+  output_bytes(text, N - 1);
+}
+
+// Appends a zero-terminated text whose length is known only at run time.
+inline void output_text(const char* text) { output_bytes(text, std::strlen(text)); }
+
+// Appends a text and a line feed, as puts writes it.
+inline void output_line(const char* text) {
+  output_text(text);
+  output_literal("\n");
+}
+
+// Appends the value in fixed notation with two decimals, as "%.2f" does.
+void output_fixed2(double value);
+
+// Hands everything appended so far to standard output and flushes it.
+void output_flush(void);
+
+#endif  // VANTREL_OUTPUT_H
