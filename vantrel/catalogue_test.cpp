@@ -233,7 +233,7 @@ TEST(Catalogue, UnitsAndPartNumbersMatchTheManuals) {
     const std::string unit_name =
         "unit " + std::to_string(u + 1) + " " + manual_number(want.description);
     EXPECT_STREQ(unit.heat_exchanger_description, want.description) << unit_name << ": description";
-    EXPECT_EQ(unit.heat_exchanger_type_data_size, want.part_numbers.size())
+    EXPECT_EQ(std::size_t{unit.heat_exchanger_type_data_size}, want.part_numbers.size())
         << unit_name << ": part numbers";
     const std::size_t shared =
         std::min<std::size_t>(unit.heat_exchanger_type_data_size, want.part_numbers.size());
@@ -242,7 +242,7 @@ TEST(Catalogue, UnitsAndPartNumbersMatchTheManuals) {
       const std::string part_name = unit_name + " part number " + std::to_string(p + 1);
       EXPECT_STREQ(part_number.part_number_description, want.part_numbers[p].part_number)
           << part_name << ": part number";
-      EXPECT_EQ(part_number.air_passages_data_size, want.part_numbers[p].sides)
+      EXPECT_EQ(std::size_t{part_number.air_passages_data_size}, want.part_numbers[p].sides)
           << part_name << " " << want.part_numbers[p].part_number << ": sides";
     }
   }
@@ -273,7 +273,7 @@ TEST(Catalogue, EverySideMatchesTheManuals) {
     // The two rows of the copy are typed separately; unequal lengths are a
     // fault of the copy, not of the header.
     ASSERT_EQ(want.airflow.size(), want.pressure.size()) << at << "copy's curve rows";
-    EXPECT_EQ(side.anchors_data_size, want.airflow.size()) << at << "anchors";
+    EXPECT_EQ(std::size_t{side.anchors_data_size}, want.airflow.size()) << at << "anchors";
     const std::size_t shared = std::min<std::size_t>(side.anchors_data_size, want.airflow.size());
     for (std::size_t k = 0; k < shared; k++) {
       const airflow_to_pressure_anchors_data_t& anchor = side.air_passage_anchors[k];
