@@ -1,8 +1,16 @@
-// Catalogue test: the whole index walked as the menus walk it, side by side
-// with the figures of the maintenance manuals, one row per side.
+// Catalogue test: the whole index, walked as the menus walk it, held value by
+// value against a second copy of the maintenance manuals' figures. The copy
+// below is typed from the manuals' tables, not from the unit headers, so a
+// digit changed in a header (or in the index) fails here with the unit, part
+// number, side and field that differ. Both copies write the same decimal
+// literals, so they compare exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,55 +22,177 @@ namespace {
 constexpr bool CORRECTED = true;
 constexpr bool AS_MEASURED = false;
 
+// One part number as its unit lists it.
+struct expected_part_number_t {
+  const char* part_number;
+  std::size_t sides;
+};
+
+// One unit of the index with its part numbers in menu order.
+struct expected_unit_t {
+  const char* description;
+  std::vector<expected_part_number_t> part_numbers;
+};
+
+// An accepted range, both ends included.
+struct range_t {
+  double min, max;
+};
+
+// One side: where it sits, how it is judged, its ranges and its limit curve.
 struct expected_side_t {
-  const char* unit;  // manual number, at the end of the unit's description
+  const char* unit;  // the unit's full description
   const char* part_number;
   const char* side;
   bool corrected;
   airflow_pressure_unit_t pressure_unit;
-  double min_airflow, max_airflow;  // the accepted airflow range
-  double limit_at_min, limit_at_max;
-  double max_temperature;
+  range_t barometric;            // MBAR
+  range_t temperature;           // C
+  range_t static_inlet;          // in the side's pressure unit
+  std::vector<double> airflow;   // LB/MIN, in table order
+  std::vector<double> pressure;  // limit at each airflow, in the side's pressure unit
 };
 
 // clang-format off
+const expected_unit_t expected_units[] = {
+    {"Honeywell Heat Exchanger CMM 21-50-14",
+     {{"182820-1", 2}, {"182820-2", 2}, {"182820-3", 2}, {"182820-4", 2}}},
+    {"Honeywell Ram Heat Exchanger CMM 21-52-80",
+     {{"67200152-00", 3}, {"67200152-01", 3}}},
+    {"Honeywell NGS Heat Exchanger CMM 47-32-06",
+     {{"2341790-1", 2}}},
+    {"Honeywell NGS Regen Heat Exchanger CMM 47-32-14",
+     {{"2342176-1", 2}}},
+    {"Liebherr Reheater CMM 21-53-89",
+     {{"968B0000-01", 2}, {"968A0000-03", 2}}},
+    {"Liebherr Condenser CMM 21-53-88",
+     {{"969A0000-01", 2}, {"969A0000-02", 2}}},
+};
+
+// Rows: unit, part number, side; corrected, unit; barometric, temperature and
+// static inlet ranges; then the airflow row and the pressure row of the curve.
 const expected_side_t expected_sides[] = {
-    {"21-50-14", "182820-1",    "Cooling Air Side",       CORRECTED,   KPA,  30.0, 300.0, 0.14, 6.72,  35.0},
-    {"21-50-14", "182820-1",    "Bleed Air Side",         CORRECTED,   PSIG, 30.0, 200.0, 1.18, 43.22, 35.0},
-    {"21-50-14", "182820-2",    "Cooling Air Side",       CORRECTED,   KPA,  30.0, 300.0, 0.14, 6.72,  35.0},
-    {"21-50-14", "182820-2",    "Bleed Air Side",         CORRECTED,   PSIG, 30.0, 200.0, 1.18, 43.22, 35.0},
-    {"21-50-14", "182820-3",    "Cooling Air Side",       CORRECTED,   KPA,  30.0, 400.0, 0.12, 7.96,  35.0},
-    {"21-50-14", "182820-3",    "Bleed Air Side",         CORRECTED,   PSIG, 30.0, 200.0, 1.67, 44.2,  35.0},
-    {"21-50-14", "182820-4",    "Cooling Air Side",       CORRECTED,   KPA,  30.0, 400.0, 0.12, 7.96,  35.0},
-    {"21-50-14", "182820-4",    "Bleed Air Side",         CORRECTED,   PSIG, 30.0, 200.0, 1.67, 44.2,  35.0},
-    {"21-52-80", "67200152-00", "Cooling Air Side",       CORRECTED,   KPA,  50.0, 600.0, 0.06, 2.36,  35.0},
-    {"21-52-80", "67200152-00", "Primary Bleed Air Side", CORRECTED,   PSIG, 25.0, 300.0, 0.14, 11.3,  35.0},
-    {"21-52-80", "67200152-00", "Main Bleed Air Side",    CORRECTED,   PSIG, 25.0, 300.0, 0.34, 27.01, 35.0},
-    {"21-52-80", "67200152-01", "Cooling Air Side",       CORRECTED,   KPA,  50.0, 600.0, 0.06, 2.36,  35.0},
-    {"21-52-80", "67200152-01", "Primary Bleed Air Side", CORRECTED,   PSIG, 25.0, 300.0, 0.14, 11.3,  35.0},
-    {"21-52-80", "67200152-01", "Main Bleed Air Side",    CORRECTED,   PSIG, 25.0, 300.0, 0.34, 27.01, 35.0},
-    {"47-32-06", "2341790-1",   "Ram Air Side",           CORRECTED,   KPA,  2.6,  40.0,  0.02, 1.84,  35.0},
-    {"47-32-06", "2341790-1",   "Bleed Air Side",         CORRECTED,   PSIG, 1.6,  35.0,  0.04, 3.61,  35.0},
-    {"47-32-14", "2342176-1",   "Cold Air Side",          CORRECTED,   PSIG, 3.0,  10.0,  0.1,  0.79,  35.0},
-    {"47-32-14", "2342176-1",   "Hot Air Side",           CORRECTED,   PSIG, 3.0,  10.0,  0.13, 1.01,  35.0},
-    {"21-53-89", "968B0000-01", "Cold Air Side",          AS_MEASURED, PSIG, 20.0, 200.0, 0.11, 7.0,   35.0},
-    {"21-53-89", "968B0000-01", "Hot Air Side",           AS_MEASURED, PSIG, 20.0, 200.0, 0.09, 5.6,   35.0},
-    {"21-53-89", "968A0000-03", "Cold Air Side",          AS_MEASURED, PSIG, 20.0, 200.0, 0.09, 5.6,   35.0},
-    {"21-53-89", "968A0000-03", "Hot Air Side",           AS_MEASURED, PSIG, 20.0, 200.0, 0.08, 4.7,   35.0},
-    {"21-53-88", "969A0000-01", "Cold Air Side",          AS_MEASURED, KPA,  25.0, 200.0, 0.26, 13.2,  33.0},
-    {"21-53-88", "969A0000-01", "Hot Air Side",           AS_MEASURED, PSIG, 20.0, 120.0, 0.25, 11.0,  33.0},
-    {"21-53-88", "969A0000-02", "Cold Air Side",          AS_MEASURED, KPA,  25.0, 200.0, 0.26, 13.2,  33.0},
-    {"21-53-88", "969A0000-02", "Hot Air Side",           AS_MEASURED, PSIG, 20.0, 120.0, 0.17, 9.51,  33.0},
+    {"Honeywell Heat Exchanger CMM 21-50-14", "182820-1", "Cooling Air Side",
+     CORRECTED, KPA, {840, 1070}, {15, 35}, {0.01, 2},
+     {30,   40,   50,   60,   70,   80,   90,   100,  200,  300},
+     {0.14, 0.23, 0.33, 0.45, 0.57, 0.72, 0.87, 1.07, 3.48, 6.72}},
+    {"Honeywell Heat Exchanger CMM 21-50-14", "182820-1", "Bleed Air Side",
+     CORRECTED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {30,   40,   50,   60,   70,   80,   90,   100,   200},
+     {1.18, 1.96, 3.05, 4.13, 5.65, 7.02, 8.94, 10.81, 43.22}},
+    {"Honeywell Heat Exchanger CMM 21-50-14", "182820-2", "Cooling Air Side",
+     CORRECTED, KPA, {840, 1070}, {15, 35}, {0.01, 2},
+     {30,   40,   50,   60,   70,   80,   90,   100,  200,  300},
+     {0.14, 0.23, 0.33, 0.45, 0.57, 0.72, 0.87, 1.07, 3.48, 6.72}},
+    {"Honeywell Heat Exchanger CMM 21-50-14", "182820-2", "Bleed Air Side",
+     CORRECTED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {30,   40,   50,   60,   70,   80,   90,   100,   200},
+     {1.18, 1.96, 3.05, 4.13, 5.65, 7.02, 8.94, 10.81, 43.22}},
+    {"Honeywell Heat Exchanger CMM 21-50-14", "182820-3", "Cooling Air Side",
+     CORRECTED, KPA, {840, 1070}, {15, 35}, {0.01, 2},
+     {30,   40,   50,   60,   70,   80,  90,   100,  200,  300,  400},
+     {0.12, 0.19, 0.29, 0.39, 0.47, 0.6, 0.72, 0.85, 2.59, 4.85, 7.96}},
+    {"Honeywell Heat Exchanger CMM 21-50-14", "182820-3", "Bleed Air Side",
+     CORRECTED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {30,   40,   50,   60,  70,   80,   90,   100,   200},
+     {1.67, 2.65, 3.93, 5.6, 7.17, 9.33, 11.3, 13.75, 44.2}},
+    {"Honeywell Heat Exchanger CMM 21-50-14", "182820-4", "Cooling Air Side",
+     CORRECTED, KPA, {840, 1070}, {15, 35}, {0.01, 2},
+     {30,   40,   50,   60,   70,   80,  90,   100,  200,  300,  400},
+     {0.12, 0.19, 0.29, 0.39, 0.47, 0.6, 0.72, 0.85, 2.59, 4.85, 7.96}},
+    {"Honeywell Heat Exchanger CMM 21-50-14", "182820-4", "Bleed Air Side",
+     CORRECTED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {30,   40,   50,   60,  70,   80,   90,   100,   200},
+     {1.67, 2.65, 3.93, 5.6, 7.17, 9.33, 11.3, 13.75, 44.2}},
+
+    {"Honeywell Ram Heat Exchanger CMM 21-52-80", "67200152-00", "Cooling Air Side",
+     CORRECTED, KPA, {840, 1070}, {15, 35}, {0.01, 2},
+     {50,   60,   70,  80,   90,   100,  200,  300,  400, 500,  600},
+     {0.06, 0.08, 0.1, 0.13, 0.15, 0.17, 0.47, 0.85, 1.3, 1.74, 2.36}},
+    {"Honeywell Ram Heat Exchanger CMM 21-52-80", "67200152-00", "Primary Bleed Air Side",
+     CORRECTED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {25,   30,   40,   50,   60,   70,  80,   90,   100,  200,  300},
+     {0.14, 0.19, 0.29, 0.42, 0.61, 0.8, 0.92, 1.14, 1.38, 4.91, 11.3}},
+    {"Honeywell Ram Heat Exchanger CMM 21-52-80", "67200152-00", "Main Bleed Air Side",
+     CORRECTED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {25,   30,   40,   50,   60,   70,   80,   90,   100,  200,  300},
+     {0.34, 0.43, 0.68, 0.89, 1.18, 1.47, 1.82, 2.26, 2.75, 9.82, 27.01}},
+    {"Honeywell Ram Heat Exchanger CMM 21-52-80", "67200152-01", "Cooling Air Side",
+     CORRECTED, KPA, {840, 1070}, {15, 35}, {0.01, 2},
+     {50,   60,   70,  80,   90,   100,  200,  300,  400, 500,  600},
+     {0.06, 0.08, 0.1, 0.13, 0.15, 0.17, 0.47, 0.85, 1.3, 1.74, 2.36}},
+    {"Honeywell Ram Heat Exchanger CMM 21-52-80", "67200152-01", "Primary Bleed Air Side",
+     CORRECTED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {25,   30,   40,   50,   60,   70,  80,   90,   100,  200,  300},
+     {0.14, 0.19, 0.29, 0.42, 0.61, 0.8, 0.92, 1.14, 1.38, 4.91, 11.3}},
+    {"Honeywell Ram Heat Exchanger CMM 21-52-80", "67200152-01", "Main Bleed Air Side",
+     CORRECTED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {25,   30,   40,   50,   60,   70,   80,   90,   100,  200,  300},
+     {0.34, 0.43, 0.68, 0.89, 1.18, 1.47, 1.82, 2.26, 2.75, 9.82, 27.01}},
+
+    {"Honeywell NGS Heat Exchanger CMM 47-32-06", "2341790-1", "Ram Air Side",
+     CORRECTED, KPA, {840, 1070}, {15, 35}, {0.01, 2},
+     {2.6,  3,    4,    5,    6,    7,    8,    9,    10,   20,   30,   40},
+     {0.02, 0.03, 0.04, 0.06, 0.07, 0.09, 0.11, 0.14, 0.17, 0.55, 1.12, 1.84}},
+    {"Honeywell NGS Heat Exchanger CMM 47-32-06", "2341790-1", "Bleed Air Side",
+     CORRECTED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {1.6,  2,    3,    4,   5,    6,    7,    8,    9,    10,   20,   30,   35},
+     {0.04, 0.05, 0.07, 0.1, 0.14, 0.18, 0.24, 0.29, 0.35, 0.42, 1.37, 2.89, 3.61}},
+
+    {"Honeywell NGS Regen Heat Exchanger CMM 47-32-14", "2342176-1", "Cold Air Side",
+     CORRECTED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {3,   4,    5,    6,    7,    8,    9,    10},
+     {0.1, 0.17, 0.23, 0.32, 0.41, 0.52, 0.63, 0.79}},
+    {"Honeywell NGS Regen Heat Exchanger CMM 47-32-14", "2342176-1", "Hot Air Side",
+     CORRECTED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {3,    4,    5,   6,   7,    8,    9,    10},
+     {0.13, 0.21, 0.3, 0.4, 0.52, 0.66, 0.81, 1.01}},
+
+    {"Liebherr Reheater CMM 21-53-89", "968B0000-01", "Cold Air Side",
+     AS_MEASURED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {20,   30,   40,   50,   60,   70, 80,  90,  100, 200},
+     {0.11, 0.22, 0.37, 0.55, 0.78, 1,  1.4, 1.7, 2,   7}},
+    {"Liebherr Reheater CMM 21-53-89", "968B0000-01", "Hot Air Side",
+     AS_MEASURED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {20,   30,   40,   50,   60,   70,   80,  90,  100, 200},
+     {0.09, 0.19, 0.32, 0.47, 0.65, 0.85, 1.1, 1.4, 1.7, 5.6}},
+    {"Liebherr Reheater CMM 21-53-89", "968A0000-03", "Cold Air Side",
+     AS_MEASURED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {20,   30,   40,   50,   60,   70,   80,  90,  100, 200},
+     {0.09, 0.19, 0.32, 0.47, 0.65, 0.85, 1.1, 1.4, 1.7, 5.6}},
+    {"Liebherr Reheater CMM 21-53-89", "968A0000-03", "Hot Air Side",
+     AS_MEASURED, PSIG, {840, 1070}, {15, 35}, {0.01, 15},
+     {20,   30,   40,   50,  60,   70,   80,   90,   100,  200},
+     {0.08, 0.17, 0.27, 0.4, 0.55, 0.72, 0.91, 1.25, 1.45, 4.7}},
+
+    {"Liebherr Condenser CMM 21-53-88", "969A0000-01", "Cold Air Side",
+     AS_MEASURED, KPA, {840, 1070}, {15, 33}, {0.01, 2},
+     {25,   30,   40,   50,   60,   70,   80,   90,  100, 200},
+     {0.26, 0.36, 0.61, 0.91, 1.26, 1.75, 2.33, 2.8, 3.5, 13.2}},
+    {"Liebherr Condenser CMM 21-53-88", "969A0000-01", "Hot Air Side",
+     AS_MEASURED, PSIG, {840, 1070}, {15, 33}, {0.01, 15},
+     {20,   30,   40,  50,   60,   70,   80,   90,   100, 120},
+     {0.25, 0.48, 0.8, 1.25, 1.67, 2.25, 2.75, 3.57, 4.7, 11}},
+    {"Liebherr Condenser CMM 21-53-88", "969A0000-02", "Cold Air Side",
+     AS_MEASURED, KPA, {840, 1070}, {15, 33}, {0.01, 2},
+     {25,   30,   40,   50,   60,   70,   80,   90,  100, 200},
+     {0.26, 0.36, 0.61, 0.91, 1.26, 1.75, 2.33, 2.8, 3.5, 13.2}},
+    {"Liebherr Condenser CMM 21-53-88", "969A0000-02", "Hot Air Side",
+     AS_MEASURED, PSIG, {840, 1070}, {15, 33}, {0.01, 15},
+     {20,   30,   40,   50,   60,   70,   80,   90,   100,  120},
+     {0.17, 0.34, 0.57, 0.83, 1.18, 1.56, 1.93, 2.55, 3.42, 9.51}},
 };
 // clang-format on
 
-double limit_at(const air_passage_data_t& side, double airflow) {
-  return evaluate(side, airflow).limit;
+// The manual number at the end of a unit's description ("21-50-14").
+std::string manual_number(const char* description) {
+  const char* last_space = std::strrchr(description, ' ');
+  return last_space != nullptr ? last_space + 1 : description;
 }
 
-bool ends_with(const char* text, const char* suffix) {
-  const std::size_t n = std::strlen(text), m = std::strlen(suffix);
-  return n >= m && std::strcmp(text + n - m, suffix) == 0;
+// "21-50-14 182820-1 Cooling Air Side": the side a failure message names.
+std::string where(const expected_side_t& want) {
+  return manual_number(want.unit) + " " + want.part_number + " " + want.side;
 }
 
 // Every side of the index, in menu order.
@@ -73,60 +203,106 @@ std::vector<catalogue_place_t> all_sides() {
   return places;
 }
 
-TEST(Catalogue, CountsUnitsPartNumbersAndSides) {
+// The counts of the whole catalogue, both in the index and in the copy.
+TEST(Catalogue, HoldsSixUnitsTwelvePartNumbersTwentySixSides) {
   std::size_t part_numbers = 0;
   for (const heat_exchanger_data_t& unit : heat_exchanger_data)
     part_numbers += unit.heat_exchanger_type_data_size;
   EXPECT_EQ(std::size(heat_exchanger_data), 6u);
   EXPECT_EQ(part_numbers, 12u);
-  EXPECT_EQ(all_sides().size(), std::size(expected_sides));
+  EXPECT_EQ(all_sides().size(), 26u);
+
+  std::size_t expected_part_numbers = 0, expected_side_count = 0;
+  for (const expected_unit_t& unit : expected_units) {
+    expected_part_numbers += unit.part_numbers.size();
+    for (const expected_part_number_t& part_number : unit.part_numbers)
+      expected_side_count += part_number.sides;
+  }
+  EXPECT_EQ(std::size(expected_units), 6u);
+  EXPECT_EQ(expected_part_numbers, 12u);
+  EXPECT_EQ(expected_side_count, 26u);
+  EXPECT_EQ(std::size(expected_sides), 26u);
 }
 
-// Walks the index in menu order and holds every side against its row.
+// The unit and part-number menus: texts and counts, position by position.
+TEST(Catalogue, UnitsAndPartNumbersMatchTheManuals) {
+  ASSERT_EQ(std::size(heat_exchanger_data), std::size(expected_units));
+  for (std::size_t u = 0; u < std::size(expected_units); u++) {
+    const expected_unit_t& want = expected_units[u];
+    const heat_exchanger_data_t& unit = heat_exchanger_data[u];
+    const std::string unit_name =
+        "unit " + std::to_string(u + 1) + " " + manual_number(want.description);
+    EXPECT_STREQ(unit.heat_exchanger_description, want.description) << unit_name << ": description";
+    EXPECT_EQ(std::size_t{unit.heat_exchanger_type_data_size}, want.part_numbers.size())
+        << unit_name << ": part numbers";
+    const std::size_t shared =
+        std::min<std::size_t>(unit.heat_exchanger_type_data_size, want.part_numbers.size());
+    for (std::size_t p = 0; p < shared; p++) {
+      const heat_exchanger_type_data_t& part_number = unit.heat_exchanger_type_data[p];
+      const std::string part_name = unit_name + " part number " + std::to_string(p + 1);
+      EXPECT_STREQ(part_number.part_number_description, want.part_numbers[p].part_number)
+          << part_name << ": part number";
+      EXPECT_EQ(std::size_t{part_number.air_passages_data_size}, want.part_numbers[p].sides)
+          << part_name << " " << want.part_numbers[p].part_number << ": sides";
+    }
+  }
+}
+
+// Walks the index in menu order and holds every field of every side, and
+// every anchor of its curve, against its row.
 TEST(Catalogue, EverySideMatchesTheManuals) {
   const std::vector<catalogue_place_t> places = all_sides();
   ASSERT_EQ(places.size(), std::size(expected_sides));
   for (std::size_t row = 0; row < places.size(); row++) {
     const expected_side_t& want = expected_sides[row];
     const air_passage_data_t& side = *places[row].side;
-    SCOPED_TRACE(std::string(want.unit) + " " + want.part_number + " " + want.side);
-    EXPECT_TRUE(ends_with(places[row].unit->heat_exchanger_description, want.unit));
-    EXPECT_STREQ(places[row].part_number->part_number_description, want.part_number);
-    EXPECT_STREQ(side.air_passage_description, want.side);
-    EXPECT_EQ(side.recalculated_required, want.corrected);
-    EXPECT_EQ(side.airflow_pressure_unit, want.pressure_unit);
+    const std::string at = where(want) + ": ";
+    EXPECT_STREQ(places[row].unit->heat_exchanger_description, want.unit) << at << "unit";
+    EXPECT_STREQ(places[row].part_number->part_number_description, want.part_number)
+        << at << "part number";
+    EXPECT_STREQ(side.air_passage_description, want.side) << at << "side";
+    EXPECT_EQ(side.recalculated_required, want.corrected) << at << "corrected";
+    EXPECT_EQ(side.airflow_pressure_unit, want.pressure_unit) << at << "pressure unit";
+    EXPECT_EQ(side.min_barometric_pressure, want.barometric.min) << at << "barometric min";
+    EXPECT_EQ(side.max_barometric_pressure, want.barometric.max) << at << "barometric max";
+    EXPECT_EQ(side.min_airflow_temperature, want.temperature.min) << at << "temperature min";
+    EXPECT_EQ(side.max_airflow_temperature, want.temperature.max) << at << "temperature max";
+    EXPECT_EQ(side.min_airflow_pressure, want.static_inlet.min) << at << "static inlet min";
+    EXPECT_EQ(side.max_airflow_pressure, want.static_inlet.max) << at << "static inlet max";
 
-    EXPECT_EQ(side.air_passage_anchors[0].airflow, want.min_airflow);
-    EXPECT_EQ(side.air_passage_anchors[side.anchors_data_size - 1].airflow, want.max_airflow);
-    EXPECT_EQ(limit_at(side, want.min_airflow), want.limit_at_min);
-    EXPECT_EQ(limit_at(side, want.max_airflow), want.limit_at_max);
-
-    // Ranges shared by the whole catalogue: the static inlet range follows
-    // the pressure unit; only 21-53-88 stores another temperature maximum.
-    EXPECT_EQ(side.min_airflow_pressure, 0.01);
-    EXPECT_EQ(side.max_airflow_pressure, side.airflow_pressure_unit == KPA ? 2.0 : 15.0);
-    EXPECT_EQ(side.min_barometric_pressure, 840.0);
-    EXPECT_EQ(side.max_barometric_pressure, 1070.0);
-    EXPECT_EQ(side.min_airflow_temperature, 15.0);
-    EXPECT_EQ(side.max_airflow_temperature, want.max_temperature);
+    // The two rows of the copy are typed separately; unequal lengths are a
+    // fault of the copy, not of the header.
+    ASSERT_EQ(want.airflow.size(), want.pressure.size()) << at << "copy's curve rows";
+    EXPECT_EQ(std::size_t{side.anchors_data_size}, want.airflow.size()) << at << "anchors";
+    const std::size_t shared = std::min<std::size_t>(side.anchors_data_size, want.airflow.size());
+    for (std::size_t k = 0; k < shared; k++) {
+      const airflow_to_pressure_anchors_data_t& anchor = side.air_passage_anchors[k];
+      const std::string anchor_name = at + "anchor " + std::to_string(k + 1);
+      EXPECT_EQ(anchor.airflow, want.airflow[k]) << anchor_name << " airflow";
+      EXPECT_EQ(anchor.pressure, want.pressure[k]) << anchor_name << " pressure";
+    }
   }
 }
 
-// Every anchor of every curve rises in pressure too, and the interpolation
-// meets each inner anchor: a digit typed into the wrong column shows here.
+// Every curve rises in pressure too, and the interpolation meets each
+// anchor: exactly at both ends of the airflow range, to rounding inside.
 TEST(Catalogue, CurvesRiseAndPassThroughTheirAnchors) {
   for (const catalogue_place_t& place : all_sides()) {
     const air_passage_data_t& side = *place.side;
-    SCOPED_TRACE(std::string(place.part_number->part_number_description) + " " +
-                 side.air_passage_description);
-    EXPECT_GE(side.anchors_data_size, 8);
-    EXPECT_LE(side.anchors_data_size, 13);
-    for (uint8_t k = 0; k < side.anchors_data_size; k++) {
+    SCOPED_TRACE(manual_number(place.unit->heat_exchanger_description) + " " +
+                 place.part_number->part_number_description + " " + side.air_passage_description);
+    const uint8_t last = static_cast<uint8_t>(side.anchors_data_size - 1);
+    for (uint8_t k = 0; k <= last; k++) {
       const airflow_to_pressure_anchors_data_t& anchor = side.air_passage_anchors[k];
       if (k > 0) {
-        EXPECT_LT(side.air_passage_anchors[k - 1].pressure, anchor.pressure);
+        EXPECT_LT(side.air_passage_anchors[k - 1].pressure, anchor.pressure) << "anchor " << k + 1;
       }
-      EXPECT_NEAR(limit_at(side, anchor.airflow), anchor.pressure, 1e-12 * anchor.pressure);
+      const double limit = evaluate(side, anchor.airflow).limit;
+      if (k == 0 || k == last) {
+        EXPECT_EQ(limit, anchor.pressure) << "anchor " << k + 1;
+      } else {
+        EXPECT_NEAR(limit, anchor.pressure, 1e-12 * anchor.pressure) << "anchor " << k + 1;
+      }
     }
   }
 }
