@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -316,6 +317,145 @@ TEST(LongInput, HundredThousandEmptyLinesAreEachRefused) {
   expect_output(
       run_with_input(std::string(lines, '\n')),
       start + repeated("> Error: Not a valid number. Try again.\n", lines) + "> Goodbye.\n");
+}
+
+// Where the program's standard output goes in the write-failure tests.
+enum class stdout_kind { file, full_device, closed, unread_pipe };
+
+struct edge_result {
+  int exit_status;     // -1 when the program did not exit normally
+  int signal;          // the signal that ended it, or 0
+  std::string errors;  // everything written to standard error
+};
+
+// Runs the program on the given standard input with its standard output
+// sent as kind says, and collects its standard error. SIGPIPE is reset to
+// its default in the program, whatever the test runner's own setting.
+edge_result run_with_stdout(stdout_kind kind, const std::string& input_path) {
+  const std::string output_path = temp_path("stdout"), errors_path = temp_path("stderr");
+  int pipe_ends[2] = {-1, -1};
+  if (kind == stdout_kind::unread_pipe && pipe(pipe_ends) != 0) ADD_FAILURE() << "no pipe";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
+  switch (kind) {
+    case stdout_kind::file:
+      posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      break;
+    case stdout_kind::full_device:
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+      break;
+    case stdout_kind::closed:
+      posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+    case stdout_kind::unread_pipe:
+      posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+      posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+      break;
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // Nobody reads the pipe: its reading end is closed before the program
+  // writes, so the first write finds it broken.
+  if (pipe_ends[0] >= 0) close(pipe_ends[0]);
+  const std::string launcher = env_or("DIALOGUE_LAUNCHER", "");
+  std::vector<char*> argv;
+  if (!launcher.empty()) argv.push_back(const_cast<char*>(launcher.c_str()));
+  argv.push_back(const_cast<char*>(program_path.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (pipe_ends[1] >= 0) close(pipe_ends[1]);
+
+  edge_result result{-1, 0, ""};
+  int status = 0;
+  if (pid == 0 || waitpid(pid, &status, 0) != pid) {
+    ADD_FAILURE() << "cannot run " << program_path;
+  } else if (WIFEXITED(status)) {
+    result.exit_status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  result.errors = read_file(errors_path);
+  std::remove(output_path.c_str());
+  std::remove(errors_path.c_str());
+  return result;
+}
+
+// Output that cannot be written is a failed run, reported once on standard
+// error with the system's reason; a pipe that nobody reads ends the
+// program as the platform does by default: SIGPIPE on POSIX, a failed
+// write on Windows, whose C runtime calls that reason "Invalid argument".
+TEST(WriteFailure, IsReportedAndEndsTheRunWithStatusOne) {
+  const std::string input_path = std::string(DIALOGUE_DIR) + "/quit_at_8_command.in";
+  const std::string cannot_write =
+      "heat_exchander_airflow_pressure_drop: cannot write standard output: ";
+  const bool on_windows = !env_or("DIALOGUE_LAUNCHER", "").empty();
+  const struct {
+    const char* name;
+    stdout_kind kind;
+    edge_result want;
+  } cases[] = {
+      {"a file", stdout_kind::file, {0, 0, ""}},
+      {"a full device",
+       stdout_kind::full_device,
+       {1, 0, cannot_write + "No space left on device\n"}},
+      {"closed", stdout_kind::closed, {1, 0, cannot_write + "Bad file descriptor\n"}},
+      {"a pipe nobody reads", stdout_kind::unread_pipe,
+       on_windows ? edge_result{1, 0, cannot_write + "Invalid argument\n"}
+                  : edge_result{-1, SIGPIPE, ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const edge_result result = run_with_stdout(c.kind, input_path);
+    EXPECT_EQ(result.exit_status, c.want.exit_status);
+    EXPECT_EQ(result.signal, c.want.signal);
+    EXPECT_EQ(result.errors, as_written(c.want.errors));
+  }
+}
+
+// Another program may leave standard input non-blocking: a read that finds
+// no data yet waits for it, even when a line arrives in two pieces.
+TEST(Stdin, NonBlockingPipeIsWaitedFor) {
+  const std::string base = std::string(DIALOGUE_DIR) + "/quit_at_8_command";
+  const std::string input = read_file(base + ".in");
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(fcntl(pipe_ends[0], F_SETFL, fcntl(pipe_ends[0], F_GETFL) | O_NONBLOCK), 0);
+  const std::string output_path = temp_path("stdout");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  const pid_t pid = start_program(&actions, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[0]);
+  const std::size_t half = input.size() / 2 + 1;  // within a line
+  // A program that gave up early must fail this test, not end it.
+  const sighandler_t saved_sigpipe = signal(SIGPIPE, SIG_IGN);
+  usleep(500000);
+  EXPECT_EQ(write(pipe_ends[1], input.data(), half), static_cast<ssize_t>(half));
+  usleep(300000);
+  EXPECT_EQ(write(pipe_ends[1], input.data() + half, input.size() - half),
+            static_cast<ssize_t>(input.size() - half));
+  close(pipe_ends[1]);
+  signal(SIGPIPE, saved_sigpipe);
+  run_result result{"", exit_status_of(pid)};
+  result.output = read_file(output_path);
+  std::remove(output_path.c_str());
+  expect_output(result, read_file(base + ".out"));
 }
 
 }  // namespace
