@@ -2,11 +2,15 @@
 // its whole standard output is compared with the expected one.
 //
 // The recorded dialogues are the files NAME.in / NAME.out of the dialogues
-// directory. The program comes from the first argument, or from the
-// environment: DIALOGUE_PROGRAM names another build (a Windows .exe, say),
-// DIALOGUE_LAUNCHER a program to start it with (wine), and DIALOGUE_CRLF=1
-// says that the program writes CR LF line endings, as a Windows console
-// program does in text mode.
+// directory, read when the tests are listed, so a new pair needs no rebuild.
+//
+// Usage: dialogue_test [gtest flags] PROGRAM [--launcher LAUNCHER] [--crlf]
+// PROGRAM is the build under test (a Windows .exe, say), LAUNCHER a program
+// to start it with (wine), and --crlf says that it writes CR LF line endings,
+// as a Windows console program does in text mode. Only the command line
+// chooses these, so that a variable left in the shell cannot point the
+// tests at another build. Listing the tests (--gtest_list_tests) needs no
+// PROGRAM.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +33,13 @@ extern char** environ;
 
 namespace {
 
-std::string program_path;  // set by main
+// The build under test, as the command line names it.
+struct program_settings {
+  std::string path;
+  std::string launcher;  // empty when the program is started directly
+  bool crlf = false;
+};
+program_settings program;  // set by main
 
 // What the program does with its standard input.
 enum class stdin_kind { file, directory, closed };
@@ -63,10 +74,9 @@ std::string temp_path(const std::string& name) {
 // Starts the program, behind the launcher if one is set, with the given
 // file actions and environment; 0 when it cannot be started.
 pid_t start_program(const posix_spawn_file_actions_t* actions, char* const* envp) {
-  const std::string launcher = env_or("DIALOGUE_LAUNCHER", "");
   std::vector<char*> argv;
-  if (!launcher.empty()) argv.push_back(const_cast<char*>(launcher.c_str()));
-  argv.push_back(const_cast<char*>(program_path.c_str()));
+  if (!program.launcher.empty()) argv.push_back(const_cast<char*>(program.launcher.c_str()));
+  argv.push_back(const_cast<char*>(program.path.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp) != 0) {
@@ -160,7 +170,7 @@ std::string with_crlf(const std::string& expected) {
 
 // The expected output in the program's line endings.
 std::string as_written(const std::string& expected) {
-  return env_or("DIALOGUE_CRLF", "0") == "1" ? with_crlf(expected) : expected;
+  return program.crlf ? with_crlf(expected) : expected;
 }
 
 // Compares long outputs by their first difference, which is what a reader
@@ -179,26 +189,31 @@ void expect_output(const run_result& result, const std::string& expected) {
                 << result.output.substr(from, 400);
 }
 
-std::vector<std::string> recorded_dialogues() {
+// The names of the dialogue files that end in suffix, without it, sorted.
+std::vector<std::string> dialogue_files(const std::string& suffix) {
   std::vector<std::string> names;
   DIR* dir = opendir(DIALOGUE_DIR);
   if (dir == nullptr) return names;
   while (const dirent* entry = readdir(dir)) {
     const std::string file = entry->d_name;
-    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".in") == 0)
-      names.push_back(file.substr(0, file.size() - 3));
+    if (file.size() > suffix.size() &&
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+      names.push_back(file.substr(0, file.size() - suffix.size()));
   }
   closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }
 
+std::vector<std::string> recorded_dialogues() { return dialogue_files(".in"); }
+
 class RecordedDialogue : public testing::TestWithParam<std::string> {};
 
 TEST_P(RecordedDialogue, WholeOutputMatches) {
   const std::string base = std::string(DIALOGUE_DIR) + "/" + GetParam();
   struct stat expected_file;
-  ASSERT_EQ(stat((base + ".out").c_str(), &expected_file), 0) << "missing " << base << ".out";
+  ASSERT_EQ(stat((base + ".out").c_str(), &expected_file), 0)
+      << "missing " << base << ".out (record it: make record-dialogue NAME=" << GetParam() << ")";
   expect_output(run_program(stdin_kind::file, base + ".in"), read_file(base + ".out"));
 }
 
@@ -262,7 +277,7 @@ TEST(Stdin, EmptyInputQuitsAtTheFirstPrompt) {
 // terminal is dumb or unnamed; the terminal itself turns each line feed
 // into CR LF.
 TEST(Terminal, ScreenIsClearedOnlyOnACapableTerminal) {
-  if (!env_or("DIALOGUE_LAUNCHER", "").empty())
+  if (!program.launcher.empty())
     GTEST_SKIP() << "a launched program's console is the launcher's own";
   const std::string input_path = temp_path("quit");
   write_file(input_path, "q\n");
@@ -320,11 +335,36 @@ TEST(LongInput, HundredThousandEmptyLinesAreEachRefused) {
 
 }  // namespace
 
+// Reads PROGRAM [--launcher LAUNCHER] [--crlf] from what GoogleTest left of
+// the command line; false when it is anything else.
+bool read_arguments(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    const std::string argument = argv[i];
+    if (argument == "--crlf")
+      program.crlf = true;
+    else if (argument == "--launcher" && i + 1 < argc)
+      program.launcher = argv[++i];
+    else if (argument.compare(0, 2, "--") != 0 && program.path.empty())
+      program.path = argument;
+    else
+      return false;
+  }
+  return !program.path.empty();
+}
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  program_path = env_or("DIALOGUE_PROGRAM", argc > 1 ? argv[1] : "");
-  if (program_path.empty()) {
-    std::fprintf(stderr, "usage: %s PROGRAM (or set DIALOGUE_PROGRAM)\n", argv[0]);
+  // ctest lists the tests before any of them runs, with no program named.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  if (!read_arguments(argc, argv)) {
+    std::fprintf(stderr, "usage: %s [gtest flags] PROGRAM [--launcher LAUNCHER] [--crlf]\n",
+                 argv[0]);
+    return 2;
+  }
+  // A missing build would otherwise show as every output differing.
+  struct stat file;
+  if (stat(program.path.c_str(), &file) != 0) {
+    std::fprintf(stderr, "%s: %s (build it first)\n", program.path.c_str(), std::strerror(errno));
     return 2;
   }
   return RUN_ALL_TESTS();
