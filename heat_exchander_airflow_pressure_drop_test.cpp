@@ -113,6 +113,30 @@ run_result run_program(stdin_kind kind, const std::string& input_path = "") {
   return result;
 }
 
+// Why no pseudo-terminal can be opened here from both ends (a container
+// without /dev/pts, say), or empty when one can.
+std::string pseudo_terminal_missing() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return std::string("posix_openpt: ") + std::strerror(errno);
+  std::string reason;
+  const char* name = nullptr;
+  if (grantpt(master) != 0) {
+    reason = std::string("grantpt: ") + std::strerror(errno);
+  } else if (unlockpt(master) != 0) {
+    reason = std::string("unlockpt: ") + std::strerror(errno);
+  } else if ((name = ptsname(master)) == nullptr) {
+    reason = std::string("ptsname: ") + std::strerror(errno);
+  } else {
+    const int terminal = open(name, O_RDWR | O_NOCTTY);
+    if (terminal < 0)
+      reason = std::string(name) + ": " + std::strerror(errno);
+    else
+      close(terminal);
+  }
+  close(master);
+  return reason;
+}
+
 // Runs the program with stdout on a pseudo-terminal and TERM set to term
 // (unset when empty), and collects what the terminal received.
 run_result run_on_terminal(const std::string& input_path, const std::string& term) {
@@ -279,6 +303,8 @@ TEST(Stdin, EmptyInputQuitsAtTheFirstPrompt) {
 TEST(Terminal, ScreenIsClearedOnlyOnACapableTerminal) {
   if (!program.launcher.empty())
     GTEST_SKIP() << "a launched program's console is the launcher's own";
+  const std::string missing = pseudo_terminal_missing();
+  if (!missing.empty()) GTEST_SKIP() << "no pseudo-terminal can be opened: " << missing;
   const std::string input_path = temp_path("quit");
   write_file(input_path, "q\n");
   const std::string clear = "\x1b[H\x1b[2J";
