@@ -242,13 +242,22 @@ TEST_P(RecordedDialogue, WholeOutputMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogues, RecordedDialogue, testing::ValuesIn(recorded_dialogues()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param;
+                         [](const testing::TestParamInfo<std::string>& dialogue) {
+                           std::string name = dialogue.param;
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
 
 TEST(DialogueTable, IsNotEmpty) { EXPECT_FALSE(recorded_dialogues().empty()); }
+
+// An expected output whose input was renamed or deleted would never be
+// compared again; a missing output fails its own dialogue's test.
+TEST(DialogueTable, EveryOutputHasItsInput) {
+  const std::vector<std::string> inputs = recorded_dialogues();
+  for (const std::string& name : dialogue_files(".out"))
+    EXPECT_TRUE(std::binary_search(inputs.begin(), inputs.end(), name))
+        << DIALOGUE_DIR "/" << name << ".out has no " << name << ".in";
+}
 
 // Everything up to the first prompt's marker.
 const std::string start =
