@@ -4,7 +4,8 @@ WERROR ?= OFF
 # How long `make fuzz` runs the fuzzer.
 FUZZ_SECONDS ?= 300
 
-.PHONY: build run test sanitize windows test-windows package package-windows fuzz bench clean
+.PHONY: build run test record-dialogue sanitize windows test-windows package package-windows fuzz \
+        bench clean
 
 build:
 	cmake --preset default -DVANTREL_WERROR=$(WERROR)
@@ -15,6 +16,16 @@ run: build
 
 test: build
 	ctest --preset default
+
+# Records the expected output of dialogues/$(NAME).in with the default build
+# and prints it: read every line before committing it.
+record-dialogue:
+	@test -n "$(NAME)" || { echo "usage: make record-dialogue NAME=x (runs the program on dialogues/x.in)" >&2; exit 2; }
+	@test -f "dialogues/$(NAME).in" || { echo "no dialogues/$(NAME).in: write the operator's input there first" >&2; exit 2; }
+	@$(MAKE) --no-print-directory build
+	./build/default/heat_exchander_airflow_pressure_drop < "dialogues/$(NAME).in" > "dialogues/$(NAME).out"
+	@cat -v "dialogues/$(NAME).out"
+	@echo "== dialogues/$(NAME).out recorded (shown above, ^M a carriage return): read every line before committing it"
 
 sanitize:
 	cmake --preset sanitize

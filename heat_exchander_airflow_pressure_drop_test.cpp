@@ -2,11 +2,15 @@
 // its whole standard output is compared with the expected one.
 //
 // The recorded dialogues are the files NAME.in / NAME.out of the dialogues
-// directory. The program comes from the first argument, or from the
-// environment: DIALOGUE_PROGRAM names another build (a Windows .exe, say),
-// DIALOGUE_LAUNCHER a program to start it with (wine), and DIALOGUE_CRLF=1
-// says that the program writes CR LF line endings, as a Windows console
-// program does in text mode.
+// directory, read when the tests are listed, so a new pair needs no rebuild.
+//
+// Usage: dialogue_test [gtest flags] PROGRAM [--launcher LAUNCHER] [--crlf]
+// PROGRAM is the build under test (a Windows .exe, say), LAUNCHER a program
+// to start it with (wine), and --crlf says that it writes CR LF line endings,
+// as a Windows console program does in text mode. Only the command line
+// chooses these, so that a variable left in the shell cannot point the
+// tests at another build. Listing the tests (--gtest_list_tests) needs no
+// PROGRAM.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +34,13 @@ extern char** environ;
 
 namespace {
 
-std::string program_path;  // set by main
+// The build under test, as the command line names it.
+struct program_settings {
+  std::string path;
+  std::string launcher;  // empty when the program is started directly
+  bool crlf = false;
+};
+program_settings program;  // set by main
 
 // What the program does with its standard input.
 enum class stdin_kind { file, directory, closed };
@@ -62,15 +73,27 @@ std::string temp_path(const std::string& name) {
 }
 
 // Starts the program, behind the launcher if one is set, with the given
-// file actions and environment; 0 when it cannot be started.
+// file actions and environment; 0 when it cannot be started. SIGPIPE is
+// reset to its default in the program, whatever the test runner's own
+// setting, so that a broken pipe ends it as it would anywhere else.
 pid_t start_program(const posix_spawn_file_actions_t* actions, char* const* envp) {
-  const std::string launcher = env_or("DIALOGUE_LAUNCHER", "");
   std::vector<char*> argv;
-  if (!launcher.empty()) argv.push_back(const_cast<char*>(launcher.c_str()));
-  argv.push_back(const_cast<char*>(program_path.c_str()));
+  if (!program.launcher.empty()) argv.push_back(const_cast<char*>(program.launcher.c_str()));
+  argv.push_back(const_cast<char*>(program.path.c_str()));
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  sigset_t default_signals;
+  if (posix_spawnattr_init(&attributes) != 0 || sigemptyset(&default_signals) != 0 ||
+      sigaddset(&default_signals, SIGPIPE) != 0 ||
+      posix_spawnattr_setsigdefault(&attributes, &default_signals) != 0 ||
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF) != 0) {
+    ADD_FAILURE() << "cannot set up the program's signals";
+    return 0;
+  }
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp) != 0) {
+  const int started = posix_spawnp(&pid, argv[0], actions, &attributes, argv.data(), envp);
+  posix_spawnattr_destroy(&attributes);
+  if (started != 0) {
     ADD_FAILURE() << "cannot start " << argv[0];
     return 0;
   }
@@ -102,6 +125,30 @@ run_result run_program(stdin_kind kind, const std::string& input_path = "") {
   result.output = read_file(output_path);
   std::remove(output_path.c_str());
   return result;
+}
+
+// Why no pseudo-terminal can be opened here from both ends (a container
+// without /dev/pts, say), or empty when one can.
+std::string pseudo_terminal_missing() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return std::string("posix_openpt: ") + std::strerror(errno);
+  std::string reason;
+  const char* name = nullptr;
+  if (grantpt(master) != 0) {
+    reason = std::string("grantpt: ") + std::strerror(errno);
+  } else if (unlockpt(master) != 0) {
+    reason = std::string("unlockpt: ") + std::strerror(errno);
+  } else if ((name = ptsname(master)) == nullptr) {
+    reason = std::string("ptsname: ") + std::strerror(errno);
+  } else {
+    const int terminal = open(name, O_RDWR | O_NOCTTY);
+    if (terminal < 0)
+      reason = std::string(name) + ": " + std::strerror(errno);
+    else
+      close(terminal);
+  }
+  close(master);
+  return reason;
 }
 
 // Runs the program with stdout on a pseudo-terminal and TERM set to term
@@ -161,7 +208,7 @@ std::string with_crlf(const std::string& expected) {
 
 // The expected output in the program's line endings.
 std::string as_written(const std::string& expected) {
-  return env_or("DIALOGUE_CRLF", "0") == "1" ? with_crlf(expected) : expected;
+  return program.crlf ? with_crlf(expected) : expected;
 }
 
 // Compares long outputs by their first difference, which is what a reader
@@ -180,37 +227,51 @@ void expect_output(const run_result& result, const std::string& expected) {
                 << result.output.substr(from, 400);
 }
 
-std::vector<std::string> recorded_dialogues() {
+// The names of the dialogue files that end in suffix, without it, sorted.
+std::vector<std::string> dialogue_files(const std::string& suffix) {
   std::vector<std::string> names;
   DIR* dir = opendir(DIALOGUE_DIR);
   if (dir == nullptr) return names;
   while (const dirent* entry = readdir(dir)) {
     const std::string file = entry->d_name;
-    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".in") == 0)
-      names.push_back(file.substr(0, file.size() - 3));
+    if (file.size() > suffix.size() &&
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+      names.push_back(file.substr(0, file.size() - suffix.size()));
   }
   closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }
 
+std::vector<std::string> recorded_dialogues() { return dialogue_files(".in"); }
+
 class RecordedDialogue : public testing::TestWithParam<std::string> {};
 
 TEST_P(RecordedDialogue, WholeOutputMatches) {
   const std::string base = std::string(DIALOGUE_DIR) + "/" + GetParam();
   struct stat expected_file;
-  ASSERT_EQ(stat((base + ".out").c_str(), &expected_file), 0) << "missing " << base << ".out";
+  ASSERT_EQ(stat((base + ".out").c_str(), &expected_file), 0)
+      << "missing " << base << ".out (record it: make record-dialogue NAME=" << GetParam() << ")";
   expect_output(run_program(stdin_kind::file, base + ".in"), read_file(base + ".out"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogues, RecordedDialogue, testing::ValuesIn(recorded_dialogues()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param;
+                         [](const testing::TestParamInfo<std::string>& dialogue) {
+                           std::string name = dialogue.param;
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
 
 TEST(DialogueTable, IsNotEmpty) { EXPECT_FALSE(recorded_dialogues().empty()); }
+
+// An expected output whose input was renamed or deleted would never be
+// compared again; a missing output fails its own dialogue's test.
+TEST(DialogueTable, EveryOutputHasItsInput) {
+  const std::vector<std::string> inputs = recorded_dialogues();
+  for (const std::string& name : dialogue_files(".out"))
+    EXPECT_TRUE(std::binary_search(inputs.begin(), inputs.end(), name))
+        << DIALOGUE_DIR "/" << name << ".out has no " << name << ".in";
+}
 
 // Everything up to the first prompt's marker.
 const std::string start =
@@ -263,8 +324,10 @@ TEST(Stdin, EmptyInputQuitsAtTheFirstPrompt) {
 // terminal is dumb or unnamed; the terminal itself turns each line feed
 // into CR LF.
 TEST(Terminal, ScreenIsClearedOnlyOnACapableTerminal) {
-  if (!env_or("DIALOGUE_LAUNCHER", "").empty())
+  if (!program.launcher.empty())
     GTEST_SKIP() << "a launched program's console is the launcher's own";
+  const std::string missing = pseudo_terminal_missing();
+  if (!missing.empty()) GTEST_SKIP() << "no pseudo-terminal can be opened: " << missing;
   const std::string input_path = temp_path("quit");
   write_file(input_path, "q\n");
   const std::string clear = "\x1b[H\x1b[2J";
@@ -329,8 +392,7 @@ struct edge_result {
 };
 
 // Runs the program on the given standard input with its standard output
-// sent as kind says, and collects its standard error. SIGPIPE is reset to
-// its default in the program, whatever the test runner's own setting.
+// sent as kind says, and collects its standard error.
 edge_result run_with_stdout(stdout_kind kind, const std::string& input_path) {
   const std::string output_path = temp_path("stdout"), errors_path = temp_path("stderr");
   int pipe_ends[2] = {-1, -1};
@@ -356,31 +418,17 @@ edge_result run_with_stdout(stdout_kind kind, const std::string& input_path) {
   }
   posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t default_signals;
-  sigemptyset(&default_signals);
-  sigaddset(&default_signals, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &default_signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   // Nobody reads the pipe: its reading end is closed before the program
   // writes, so the first write finds it broken.
   if (pipe_ends[0] >= 0) close(pipe_ends[0]);
-  const std::string launcher = env_or("DIALOGUE_LAUNCHER", "");
-  std::vector<char*> argv;
-  if (!launcher.empty()) argv.push_back(const_cast<char*>(launcher.c_str()));
-  argv.push_back(const_cast<char*>(program_path.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = 0;
+  const pid_t pid = start_program(&actions, environ);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   if (pipe_ends[1] >= 0) close(pipe_ends[1]);
 
   edge_result result{-1, 0, ""};
   int status = 0;
   if (pid == 0 || waitpid(pid, &status, 0) != pid) {
-    ADD_FAILURE() << "cannot run " << program_path;
+    ADD_FAILURE() << "cannot run " << program.path;
   } else if (WIFEXITED(status)) {
     result.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
@@ -400,7 +448,7 @@ TEST(WriteFailure, IsReportedAndEndsTheRunWithStatusOne) {
   const std::string input_path = std::string(DIALOGUE_DIR) + "/quit_at_8_command.in";
   const std::string cannot_write =
       "heat_exchander_airflow_pressure_drop: cannot write standard output: ";
-  const bool on_windows = !env_or("DIALOGUE_LAUNCHER", "").empty();
+  const bool on_windows = !program.launcher.empty();
   const struct {
     const char* name;
     stdout_kind kind;
@@ -460,11 +508,36 @@ TEST(Stdin, NonBlockingPipeIsWaitedFor) {
 
 }  // namespace
 
+// Reads PROGRAM [--launcher LAUNCHER] [--crlf] from what GoogleTest left of
+// the command line; false when it is anything else.
+bool read_arguments(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    const std::string argument = argv[i];
+    if (argument == "--crlf")
+      program.crlf = true;
+    else if (argument == "--launcher" && i + 1 < argc)
+      program.launcher = argv[++i];
+    else if (argument.compare(0, 2, "--") != 0 && program.path.empty())
+      program.path = argument;
+    else
+      return false;
+  }
+  return !program.path.empty();
+}
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  program_path = env_or("DIALOGUE_PROGRAM", argc > 1 ? argv[1] : "");
-  if (program_path.empty()) {
-    std::fprintf(stderr, "usage: %s PROGRAM (or set DIALOGUE_PROGRAM)\n", argv[0]);
+  // ctest lists the tests before any of them runs, with no program named.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  if (!read_arguments(argc, argv)) {
+    std::fprintf(stderr, "usage: %s [gtest flags] PROGRAM [--launcher LAUNCHER] [--crlf]\n",
+                 argv[0]);
+    return 2;
+  }
+  // A missing build would otherwise show as every output differing.
+  struct stat file;
+  if (stat(program.path.c_str(), &file) != 0) {
+    std::fprintf(stderr, "%s: %s (build it first)\n", program.path.c_str(), std::strerror(errno));
     return 2;
   }
   return RUN_ALL_TESTS();
