@@ -51,18 +51,26 @@ package: build
 package-windows: windows
 	cd build/windows && cpack
 
-# Fuzzes the whole dialogue for FUZZ_SECONDS, seeded with the recorded
-# dialogues; an input that breaks a rule is saved in build/fuzz/findings/
-# and fails the run.
+# Runs fuzz target $(1) for FUZZ_SECONDS on its corpus, with further
+# libFuzzer options $(2); an input that breaks a rule is saved in
+# build/fuzz/findings/ and fails the run.
+define run_fuzzer
+	mkdir -p build/fuzz/$(1).corpus build/fuzz/findings
+	build/fuzz/fuzz/$(1) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(2) \
+	    -artifact_prefix=build/fuzz/findings/$(1)- build/fuzz/$(1).corpus 2>build/fuzz/$(1).log || \
+	    { tail -n 60 build/fuzz/$(1).log; exit 1; }
+	tail -n 6 build/fuzz/$(1).log
+endef
+
+# Fuzzes the whole dialogue, seeded with the recorded dialogues, and then
+# the typed-number conversion against strtod, each for FUZZ_SECONDS.
 fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz
-	mkdir -p build/fuzz/corpus build/fuzz/findings
-	cp dialogues/*.in build/fuzz/corpus/
-	build/fuzz/fuzz/dialogue_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build/fuzz/findings/ build/fuzz/corpus 2>build/fuzz/fuzz.log || \
-	    { tail -n 60 build/fuzz/fuzz.log; exit 1; }
-	tail -n 6 build/fuzz/fuzz.log
+	mkdir -p build/fuzz/dialogue_fuzz.corpus
+	cp dialogues/*.in build/fuzz/dialogue_fuzz.corpus/
+	$(call run_fuzzer,dialogue_fuzz,)
+	$(call run_fuzzer,number_fuzz,-dict=fuzz/number.dict -max_len=64)
 
 # Speed and memory figures against the cost of the program's own I/O.
 bench:
