@@ -5,7 +5,7 @@ WERROR ?= OFF
 FUZZ_SECONDS ?= 300
 
 .PHONY: build run test record-dialogue sanitize windows test-windows package package-windows fuzz \
-        bench clean
+        bench catalogue-sheet clean
 
 build:
 	cmake --preset default -DVANTREL_WERROR=$(WERROR)
@@ -75,6 +75,14 @@ fuzz:
 # Speed and memory figures against the cost of the program's own I/O.
 bench:
 	bench/run.sh
+
+# The catalogue for review: build/catalogue/catalogue.csv and, drawn by
+# gnuplot (Debian package gnuplot-nox), build/catalogue/catalogue.pdf.
+catalogue-sheet: build
+	mkdir -p build/catalogue
+	build/default/catalogue/catalogue_sheet build/catalogue
+	cd build/catalogue && gnuplot catalogue.gp
+	@if command -v pdfinfo >/dev/null; then pdfinfo build/catalogue/catalogue.pdf | grep '^Pages:'; fi
 
 clean:
 	rm -rf build
