@@ -4,8 +4,8 @@ WERROR ?= OFF
 # How long `make fuzz` runs the fuzzer.
 FUZZ_SECONDS ?= 300
 
-.PHONY: build run test record-dialogue sanitize windows test-windows package package-windows fuzz \
-        bench catalogue-sheet clean
+.PHONY: build run test record-dialogue sanitize tidy windows test-windows package package-windows \
+        fuzz bench catalogue-sheet clean
 
 build:
 	cmake --preset default -DVANTREL_WERROR=$(WERROR)
@@ -31,6 +31,11 @@ sanitize:
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+
+# The static checks of .clang-tidy over every source the default build
+# compiles (the compile commands say how); any finding fails.
+tidy: build
+	run-clang-tidy-14 -p build/default -quiet '$(CURDIR)/(?!build/).*'
 
 # The Windows console executable, cross-compiled with MinGW-w64.
 windows:

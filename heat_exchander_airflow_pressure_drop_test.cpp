@@ -30,8 +30,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 // The build under test, as the command line names it.
@@ -123,7 +121,7 @@ run_result run_program(stdin_kind kind, const std::string& input_path = "") {
   posix_spawn_file_actions_destroy(&actions);
   run_result result{"", exit_status_of(pid)};
   result.output = read_file(output_path);
-  std::remove(output_path.c_str());
+  (void)std::remove(output_path.c_str());
   return result;
 }
 
@@ -168,7 +166,8 @@ run_result run_on_terminal(const std::string& input_path, const std::string& ter
     if (std::strncmp(*v, "TERM=", 5) != 0) variables.emplace_back(*v);
   if (!term.empty()) variables.push_back("TERM=" + term);
   std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(&v[0]);
+  envp.reserve(variables.size() + 1);
+  for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
@@ -191,7 +190,7 @@ run_result run_with_input(const std::string& input) {
   const std::string input_path = temp_path("stdin");
   write_file(input_path, input);
   run_result result = run_program(stdin_kind::file, input_path);
-  std::remove(input_path.c_str());
+  (void)std::remove(input_path.c_str());
   return result;
 }
 
@@ -342,7 +341,7 @@ TEST(Terminal, ScreenIsClearedOnlyOnACapableTerminal) {
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.output, c.output);
   }
-  std::remove(input_path.c_str());
+  (void)std::remove(input_path.c_str());
 }
 
 TEST(LongInput, LineOfMegabytesIsJudgedOnItsStartAndDiscarded) {
@@ -435,8 +434,8 @@ edge_result run_with_stdout(stdout_kind kind, const std::string& input_path) {
     result.signal = WTERMSIG(status);
   }
   result.errors = read_file(errors_path);
-  std::remove(output_path.c_str());
-  std::remove(errors_path.c_str());
+  (void)std::remove(output_path.c_str());
+  (void)std::remove(errors_path.c_str());
   return result;
 }
 
@@ -499,10 +498,10 @@ TEST(Stdin, NonBlockingPipeIsWaitedFor) {
   EXPECT_EQ(write(pipe_ends[1], input.data() + half, input.size() - half),
             static_cast<ssize_t>(input.size() - half));
   close(pipe_ends[1]);
-  signal(SIGPIPE, saved_sigpipe);
+  (void)signal(SIGPIPE, saved_sigpipe);
   run_result result{"", exit_status_of(pid)};
   result.output = read_file(output_path);
-  std::remove(output_path.c_str());
+  (void)std::remove(output_path.c_str());
   expect_output(result, read_file(base + ".out"));
 }
 
@@ -530,14 +529,15 @@ int main(int argc, char** argv) {
   // ctest lists the tests before any of them runs, with no program named.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   if (!read_arguments(argc, argv)) {
-    std::fprintf(stderr, "usage: %s [gtest flags] PROGRAM [--launcher LAUNCHER] [--crlf]\n",
-                 argv[0]);
+    (void)std::fprintf(stderr, "usage: %s [gtest flags] PROGRAM [--launcher LAUNCHER] [--crlf]\n",
+                       argv[0]);
     return 2;
   }
   // A missing build would otherwise show as every output differing.
   struct stat file;
   if (stat(program.path.c_str(), &file) != 0) {
-    std::fprintf(stderr, "%s: %s (build it first)\n", program.path.c_str(), std::strerror(errno));
+    (void)std::fprintf(stderr, "%s: %s (build it first)\n", program.path.c_str(),
+                       std::strerror(errno));
     return 2;
   }
   return RUN_ALL_TESTS();

@@ -24,7 +24,7 @@ bool write_file(const std::string& path, Write write) {
   std::ofstream out(path, std::ios::binary);  // CR LF and LF exactly as written
   if (out) write(out);
   out.close();
-  if (!out) std::fprintf(stderr, "catalogue_sheet: cannot write %s\n", path.c_str());
+  if (!out) (void)std::fprintf(stderr, "catalogue_sheet: cannot write %s\n", path.c_str());
   return static_cast<bool>(out);
 }
 
@@ -32,7 +32,7 @@ bool write_file(const std::string& path, Write write) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIR\n", argc > 0 ? argv[0] : "catalogue_sheet");
+    (void)std::fprintf(stderr, "usage: %s DIR\n", argc > 0 ? argv[0] : "catalogue_sheet");
     return 2;
   }
   std::vector<catalogue_place_t> places;

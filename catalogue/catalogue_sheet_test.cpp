@@ -85,13 +85,13 @@ void expect_number(const std::string& field, double value, const char* column) {
   EXPECT_EQ(std::strtod(field.c_str(), &end), value) << column << " '" << field << "'";
   EXPECT_TRUE(end != nullptr && *end == '\0') << column << " '" << field << "'";
   char literal[32];
-  std::snprintf(literal, sizeof literal, "%.15g", value);
+  (void)std::snprintf(literal, sizeof literal, "%.15g", value);
   EXPECT_EQ(field, literal) << column;
 }
 
 TEST(CatalogueCsv, ReadsBackAsTheCompiledTables) {
   const std::vector<catalogue_place_t> places = program_sides();
-  ASSERT_EQ(places.size(), 26u);
+  ASSERT_EQ(places.size(), 26U);
   const records_t records = csv_of(places);
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records[0],
@@ -109,7 +109,7 @@ TEST(CatalogueCsv, ReadsBackAsTheCompiledTables) {
     for (uint8_t i = 0; i < n; i++, row++) {
       ASSERT_LT(row, records.size()) << key;
       const std::vector<std::string>& r = records[row];
-      ASSERT_EQ(r.size(), 16u) << "row " << row;
+      ASSERT_EQ(r.size(), 16U) << "row " << row;
       SCOPED_TRACE(key + " anchor " + std::to_string(i + 1));
       EXPECT_EQ(r[0], place.unit->heat_exchanger_description);
       EXPECT_EQ(r[1], place.part_number->part_number_description);
@@ -152,9 +152,9 @@ TEST(CatalogueCsv, QuotesTextsThatNeedIt) {
             std::string::npos)
       << out.str();
   const records_t records = csv_of(places);
-  ASSERT_EQ(records.size(), 3u);
+  ASSERT_EQ(records.size(), 3U);
   for (std::size_t row = 1; row < 3; row++) {
-    ASSERT_EQ(records[row].size(), 16u);
+    ASSERT_EQ(records[row].size(), 16U);
     EXPECT_EQ(records[row][0], "Unit\nX");
     EXPECT_EQ(records[row][1], "1,2");
     EXPECT_EQ(records[row][2], "Cold \"A\", side\r\nB");
@@ -221,7 +221,9 @@ TEST(CatalogueSamples, FollowTheEvaluationAcrossTheAcceptedRange) {
 // Everything a command writes to its standard output; status through *status.
 std::string output_of(const std::string& command, int* status) {
   std::string text;
-  std::FILE* pipe = popen(command.c_str(), "r");
+  // The command is the build's own gnuplot or pdftotext on the test's own
+  // files; nothing from outside goes into it.
+  std::FILE* pipe = popen(command.c_str(), "r");  // NOLINT(cert-env33-c)
   if (pipe == nullptr) {
     *status = -1;
     return text;
@@ -295,7 +297,7 @@ TEST(CataloguePdf, ContentsAndPagesShowEverySideOnce) {
     const std::string part_number = place.part_number->part_number_description;
     const std::string side = place.side->air_passage_description;
     const std::size_t page = sheet::side_page(i);
-    SCOPED_TRACE(part_number + " " + side + " on page " + std::to_string(page));
+    SCOPED_TRACE(testing::Message() << part_number << " " << side << " on page " << page);
     int listed = 0;
     for (const std::string& line : contents) {
       const std::vector<std::string> cells = cells_of(line);
@@ -305,7 +307,8 @@ TEST(CataloguePdf, ContentsAndPagesShowEverySideOnce) {
       }
     }
     EXPECT_EQ(listed, 1) << pages[0];
-    const std::string heading = "Part number " + part_number + ", " + side;
+    const std::string heading =
+        std::string("Part number ").append(part_number).append(", ").append(side);
     for (std::size_t p = 1; p < pages.size(); p++) {
       const std::vector<std::string> lines = lines_of(pages[p]);
       const bool shown = std::find(lines.begin(), lines.end(), heading) != lines.end();

@@ -330,6 +330,7 @@ std::vector<sample_t> sample_curve(const air_passage_data_t& side) {
   std::sort(airflows.begin(), airflows.end());
   airflows.erase(std::unique(airflows.begin(), airflows.end()), airflows.end());
   std::vector<sample_t> samples;
+  samples.reserve(airflows.size());
   for (const double airflow : airflows) samples.push_back({airflow, evaluate(side, airflow).limit});
   return samples;
 }

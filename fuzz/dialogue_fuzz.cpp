@@ -19,7 +19,7 @@ constexpr char GOODBYE[] = "Goodbye.\n";
 // Reports a broken rule with the offending output and stops the run, so
 // that libFuzzer saves the input.
 [[noreturn]] void finding(const char* rule, const char* output) {
-  std::fprintf(stderr, "dialogue rule broken: %s\n--- output:\n%s\n", rule, output);
+  (void)std::fprintf(stderr, "dialogue rule broken: %s\n--- output:\n%s\n", rule, output);
   std::abort();
 }
 
@@ -93,7 +93,8 @@ void check_summary(const char* at, const char* output) {
   if (!limit || !printed_within(limit, curve[0].pressure, curve[n - 1].pressure))
     finding("limit outside the side's curve", output);
   const char* result = take_line(&at, "Test result:                          ");
-  if (!result || (std::strncmp(result, "PASSED\n", 7) != 0 && std::strncmp(result, "FAILED\n", 7)))
+  if (!result ||
+      (std::strncmp(result, "PASSED\n", 7) != 0 && std::strncmp(result, "FAILED\n", 7) != 0))
     finding("summary without a verdict", output);
 }
 
@@ -115,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int status = heat_exchander_airflow_pressure_drop_main();
   stdin = saved_stdin;
   stdout = saved_stdout;
-  std::fclose(input);
-  std::fclose(console);
+  (void)std::fclose(input);
+  (void)std::fclose(console);
 
   if (status != 0) finding("exit status is not 0", output);
   const std::size_t tail = sizeof(GOODBYE) - 1;

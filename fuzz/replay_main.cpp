@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
 
 namespace {
 
-constexpr std::size_t INPUT_SIZE_MAX = 64u << 20;
-constexpr std::size_t CHUNK_SIZE = 64u << 10;
+constexpr std::size_t INPUT_SIZE_MAX = 64U << 20;
+constexpr std::size_t CHUNK_SIZE = 64U << 10;
 
 const char* replaying = nullptr;  // the file being replayed, for the abort handler
 
@@ -35,15 +35,15 @@ extern "C" void on_abort(int signal_number) {
   write_error("dialogue_fuzz_replay: rule broken on ");
   write_error(replaying != nullptr ? replaying : "(no file)");
   write_error("\n");
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
+  (void)std::signal(signal_number, SIG_DFL);
+  (void)std::raise(signal_number);
 }
 
 // Reads the whole file into bytes; false, with a message, when it cannot.
 bool read_input(const char* path, std::vector<uint8_t>* bytes) {
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
-    std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+    (void)std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
     return false;
   }
   bytes->clear();
@@ -56,9 +56,9 @@ bool read_input(const char* path, std::vector<uint8_t>* bytes) {
   }
   const bool failed = std::ferror(file) != 0;
   const bool too_large = bytes->size() > INPUT_SIZE_MAX;
-  std::fclose(file);
-  if (failed) std::fprintf(stderr, "%s: read error\n", path);
-  if (too_large) std::fprintf(stderr, "%s: larger than %zu bytes\n", path, INPUT_SIZE_MAX);
+  (void)std::fclose(file);
+  if (failed) (void)std::fprintf(stderr, "%s: read error\n", path);
+  if (too_large) (void)std::fprintf(stderr, "%s: larger than %zu bytes\n", path, INPUT_SIZE_MAX);
   return !failed && !too_large;
 }
 
@@ -66,7 +66,7 @@ bool read_input(const char* path, std::vector<uint8_t>* bytes) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
+    (void)std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
     return 2;
   }
   if (std::signal(SIGABRT, on_abort) == SIG_ERR) {

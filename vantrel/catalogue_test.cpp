@@ -208,9 +208,9 @@ TEST(Catalogue, HoldsSixUnitsTwelvePartNumbersTwentySixSides) {
   std::size_t part_numbers = 0;
   for (const heat_exchanger_data_t& unit : heat_exchanger_data)
     part_numbers += unit.heat_exchanger_type_data_size;
-  EXPECT_EQ(std::size(heat_exchanger_data), 6u);
-  EXPECT_EQ(part_numbers, 12u);
-  EXPECT_EQ(all_sides().size(), 26u);
+  EXPECT_EQ(std::size(heat_exchanger_data), 6U);
+  EXPECT_EQ(part_numbers, 12U);
+  EXPECT_EQ(all_sides().size(), 26U);
 
   std::size_t expected_part_numbers = 0, expected_side_count = 0;
   for (const expected_unit_t& unit : expected_units) {
@@ -218,10 +218,10 @@ TEST(Catalogue, HoldsSixUnitsTwelvePartNumbersTwentySixSides) {
     for (const expected_part_number_t& part_number : unit.part_numbers)
       expected_side_count += part_number.sides;
   }
-  EXPECT_EQ(std::size(expected_units), 6u);
-  EXPECT_EQ(expected_part_numbers, 12u);
-  EXPECT_EQ(expected_side_count, 26u);
-  EXPECT_EQ(std::size(expected_sides), 26u);
+  EXPECT_EQ(std::size(expected_units), 6U);
+  EXPECT_EQ(expected_part_numbers, 12U);
+  EXPECT_EQ(expected_side_count, 26U);
+  EXPECT_EQ(std::size(expected_sides), 26U);
 }
 
 // The unit and part-number menus: texts and counts, position by position.

@@ -23,7 +23,8 @@ struct catalogue_place_t {
 template <std::size_t N, typename Visit>
 void for_each_side(const heat_exchanger_data_t (&index)[N], Visit visit) {
   static_assert(N <= 255, "menu positions are 8-bit");
-  for (uint8_t u = 0; u < N; u++) {
+  for (std::size_t i = 0; i < N; i++) {
+    const auto u = static_cast<uint8_t>(i);
     const heat_exchanger_data_t& unit = index[u];
     for (uint8_t p = 0; p < unit.heat_exchanger_type_data_size; p++) {
       const heat_exchanger_type_data_t& part_number = unit.heat_exchanger_type_data[p];

@@ -92,7 +92,7 @@ void expect_same_as_strtod(const std::string& text) {
 }
 
 // A small deterministic generator, so that a failure repeats.
-std::uint64_t state = 0x9e3779b97f4a7c15u;
+std::uint64_t state = 0x9e3779b97f4a7c15U;
 std::uint64_t next_random() {
   state ^= state << 13;
   state ^= state >> 7;
@@ -160,11 +160,11 @@ TEST(ParseNumber, EqualsStrtodNextToShortestTexts) {
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;
     char text[64];
-    std::snprintf(text, sizeof text, "%.17g", value);
+    (void)std::snprintf(text, sizeof text, "%.17g", value);
     expect_same_as_strtod(text);
-    std::snprintf(text, sizeof text, "%.16g", value);
+    (void)std::snprintf(text, sizeof text, "%.16g", value);
     expect_same_as_strtod(text);
-    std::snprintf(text, sizeof text, "%.3f", std::fmod(std::fabs(value), 2000.0));
+    (void)std::snprintf(text, sizeof text, "%.3f", std::fmod(std::fabs(value), 2000.0));
     expect_same_as_strtod(text);
   }
   EXPECT_EQ(differences, 0);

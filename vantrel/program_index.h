@@ -6,7 +6,7 @@
 #define VANTREL_PROGRAM_INDEX_H
 
 #define main heat_exchander_airflow_pressure_drop_main
-#include "heat_exchander_airflow_pressure_drop.cpp"
+#include "heat_exchander_airflow_pressure_drop.cpp"  // NOLINT(bugprone-suspicious-include)
 #undef main
 
 #include "vantrel/catalogue_walk.h"
