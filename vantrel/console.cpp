@@ -53,6 +53,10 @@ bool can_clear = false;
 void console_prepare(void) {
   can_clear = output_is_console();
 #ifdef _WIN32
+  // At a console stdin stays in text mode, where Ctrl-Z and Enter end the
+  // input. Under Wine on a Unix terminal the terminal itself takes Ctrl-Z as
+  // its suspend key (Wine leaves the terminal's signal keys on) before Wine's
+  // console sees it; after `stty susp undef` it arrives and ends the input.
   // Should this fail, the script is read in text mode: CR LF still reads as
   // LF, only a Ctrl-Z byte would end it early.
   if (!is_console(STD_INPUT_HANDLE)) (void)_setmode(_fileno(stdin), _O_BINARY);
