@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures the program against the cost of its own I/O and prints the
-# figures with their ratios. Needs hyperfine, GNU time (/usr/bin/time) and
-# python3, besides the build tools and Google Benchmark (libbenchmark-dev).
+# figures with their ratios: times from hyperfine, instruction counts (which
+# repeat exactly on a noisy machine) from valgrind's callgrind. Needs
+# hyperfine, valgrind, GNU time (/usr/bin/time) and python3, besides the
+# build tools and Google Benchmark (libbenchmark-dev).
 #
 # Usage: bench/run.sh            (from the repository root; about two minutes)
 set -euo pipefail
@@ -56,12 +58,30 @@ echo "script: $lines lines; output: $bytes bytes"
 compare 10000 program "$program < $work/script.txt" \
   io_baseline "$bin/bench/io_baseline $bytes $lines < $work/script.txt" \
   --warmup 3 --runs 30 --output=pipe
-echo "goal: ratio <= 1.3"
+echo "goal: ratio <= 1.25"
+# Output discarded: the program's own work stands out most.
+compare 10000 program_to_null "$program < $work/script.txt" \
+  io_baseline_to_null "$bin/bench/io_baseline $bytes $lines < $work/script.txt" \
+  --warmup 3 --runs 30 --output=null
+# Instructions, which repeat exactly where times do not.
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    awk '/Collected/ {print $NF}'
+}
+program_instructions=$(instructions "$program" <"$work/script.txt")
+baseline_instructions=$(instructions "$bin/bench/io_baseline" "$bytes" "$lines" <"$work/script.txt")
+echo "instructions: program $program_instructions, io_baseline $baseline_instructions," \
+  "ratio $(python3 -c "print(f'{$program_instructions / $baseline_instructions:.2f}')") (goal <= 3.8)"
 
 echo "== start-up: quit at the first prompt against printing the banner"
 printf 'q\n' >"$work/quit.txt"
 compare 0 quit_at_first_prompt "$program < $work/quit.txt" \
   banner_only "$bin/bench/banner_only < $work/quit.txt" --warmup 10 --runs 300
+echo "goal: ratio <= 1.15"
+quit_instructions=$(instructions "$program" <"$work/quit.txt")
+banner_instructions=$(instructions "$bin/bench/banner_only" <"$work/quit.txt")
+echo "instructions: program $quit_instructions, banner_only $banner_instructions," \
+  "ratio $(python3 -c "print(f'{$quit_instructions / $banner_instructions:.2f}')")"
 
 # Peak resident memory in kilobytes, from GNU time.
 peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
