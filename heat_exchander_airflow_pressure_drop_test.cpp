@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "expected_start.h"
+
 namespace {
 
 // The build under test, as the command line names it.
@@ -273,25 +275,7 @@ TEST(DialogueTable, EveryOutputHasItsInput) {
 }
 
 // Everything up to the first prompt's marker.
-const std::string start =
-    "************************************************************\n"
-    "*                                                          *\n"
-    "* Heat Exchanger Airflow Pressure Drop Calculation Program *\n"
-    "*                                                          *\n"
-    "* Developed by @mellow_quintex                             *\n"
-    "* Participation by @tovrinde                               *\n"
-    "*                                                          *\n"
-    "*                                                          *\n"
-    "************************************************************\n"
-    "\n"
-    "1. Honeywell Heat Exchanger CMM 21-50-14\n"
-    "2. Honeywell Ram Heat Exchanger CMM 21-52-80\n"
-    "3. Honeywell NGS Heat Exchanger CMM 47-32-06\n"
-    "4. Honeywell NGS Regen Heat Exchanger CMM 47-32-14\n"
-    "5. Liebherr Reheater CMM 21-53-89\n"
-    "6. Liebherr Condenser CMM 21-53-88\n"
-    "\n"
-    "Enter the heat exchanger number (or 'q' to quit):\n";
+const std::string start = EXPECTED_START;
 
 const std::string read_errors_then_goodbye =
     "> Input error. Try again.\n"

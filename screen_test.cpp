@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "expected_start.h"
+
 namespace {
 
 std::string program_path;  // set by main
@@ -356,24 +358,7 @@ const char* const command_question = "Enter 'q' to quit or 'r' to REPEAT:";
 // The banner, the unit menu and the second test as the screen shows them
 // after the repeat, typed answers included.
 const std::string second_test_screen =
-    "************************************************************\n"
-    "*                                                          *\n"
-    "* Heat Exchanger Airflow Pressure Drop Calculation Program *\n"
-    "*                                                          *\n"
-    "* Developed by @mellow_quintex                             *\n"
-    "* Participation by @tovrinde                               *\n"
-    "*                                                          *\n"
-    "*                                                          *\n"
-    "************************************************************\n"
-    "\n"
-    "1. Honeywell Heat Exchanger CMM 21-50-14\n"
-    "2. Honeywell Ram Heat Exchanger CMM 21-52-80\n"
-    "3. Honeywell NGS Heat Exchanger CMM 47-32-06\n"
-    "4. Honeywell NGS Regen Heat Exchanger CMM 47-32-14\n"
-    "5. Liebherr Reheater CMM 21-53-89\n"
-    "6. Liebherr Condenser CMM 21-53-88\n"
-    "\n"
-    "Enter the heat exchanger number (or 'q' to quit):\n"
+    std::string(EXPECTED_START) +
     "> 5\n"
     "\n"
     "1. 968B0000-01\n"
