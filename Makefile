@@ -68,7 +68,7 @@ define run_fuzzer
 endef
 
 # Fuzzes the whole dialogue, seeded with the recorded dialogues, and then
-# the typed-number conversion against strtod, each for FUZZ_SECONDS.
+# the number conversions against strtod and printf, each for FUZZ_SECONDS.
 fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz
