@@ -45,7 +45,7 @@ static_assert(catalogue_check::unit_uses(heat_exchanger_data[5], heat_exchanger_
 
 namespace {
 
-// Nine lines of 60 characters; puts adds the empty line after it.
+// Nine lines of 60 characters; an empty line follows it on the screen.
 constexpr const char BANNER[] =
     "************************************************************\n"
     "*                                                          *\n"

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,11 +101,16 @@ pid_t start_program(const posix_spawn_file_actions_t* actions, char* const* envp
   return pid;
 }
 
-// The program's exit status, or -1 when it did not exit normally.
-int exit_status_of(pid_t pid) {
+// The program's exit status, or -1 when it did not exit normally; the
+// processor time it used, in seconds, through cpu_seconds when given.
+int exit_status_of(pid_t pid, double* cpu_seconds = nullptr) {
   int status = 0;
-  if (pid == 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  rusage usage{};
+  if (pid == 0 || wait4(pid, &status, 0, &usage) != pid) return -1;
+  if (cpu_seconds != nullptr)
+    *cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Runs the program with stdin from a file, a directory or closed, and
@@ -426,7 +432,7 @@ edge_result run_with_stdout(stdout_kind kind, const std::string& input_path) {
 // Output that cannot be written is a failed run, reported once on standard
 // error with the system's reason; a pipe that nobody reads ends the
 // program as the platform does by default: SIGPIPE on POSIX, a failed
-// write on Windows, whose C runtime calls that reason "Invalid argument".
+// write on Windows.
 TEST(WriteFailure, IsReportedAndEndsTheRunWithStatusOne) {
   const std::string input_path = std::string(DIALOGUE_DIR) + "/quit_at_8_command.in";
   const std::string cannot_write =
@@ -443,7 +449,7 @@ TEST(WriteFailure, IsReportedAndEndsTheRunWithStatusOne) {
        {1, 0, cannot_write + "No space left on device\n"}},
       {"closed", stdout_kind::closed, {1, 0, cannot_write + "Bad file descriptor\n"}},
       {"a pipe nobody reads", stdout_kind::unread_pipe,
-       on_windows ? edge_result{1, 0, cannot_write + "Invalid argument\n"}
+       on_windows ? edge_result{1, 0, cannot_write + "Broken pipe\n"}
                   : edge_result{-1, SIGPIPE, ""}},
   };
   for (const auto& c : cases) {
@@ -454,6 +460,12 @@ TEST(WriteFailure, IsReportedAndEndsTheRunWithStatusOne) {
     EXPECT_EQ(result.errors, as_written(c.want.errors));
   }
 }
+
+// How long the tests below keep the other end of a non-blocking pipe
+// waiting, and the most processor time the program may use meanwhile: a
+// program that polled in a loop instead of waiting would use all of it.
+constexpr useconds_t PEER_DELAY_US = 500000;
+constexpr double WAITING_CPU_SECONDS_MAX = 0.4;
 
 // Another program may leave standard input non-blocking: a read that finds
 // no data yet waits for it, even when a line arrives in two pieces.
@@ -476,17 +488,52 @@ TEST(Stdin, NonBlockingPipeIsWaitedFor) {
   const std::size_t half = input.size() / 2 + 1;  // within a line
   // A program that gave up early must fail this test, not end it.
   const sighandler_t saved_sigpipe = signal(SIGPIPE, SIG_IGN);
-  usleep(500000);
+  usleep(PEER_DELAY_US);
   EXPECT_EQ(write(pipe_ends[1], input.data(), half), static_cast<ssize_t>(half));
-  usleep(300000);
+  usleep(PEER_DELAY_US);
   EXPECT_EQ(write(pipe_ends[1], input.data() + half, input.size() - half),
             static_cast<ssize_t>(input.size() - half));
   close(pipe_ends[1]);
   (void)signal(SIGPIPE, saved_sigpipe);
-  run_result result{"", exit_status_of(pid)};
+  double cpu_seconds = 0.0;
+  run_result result{"", exit_status_of(pid, &cpu_seconds)};
   result.output = read_file(output_path);
   (void)std::remove(output_path.c_str());
   expect_output(result, read_file(base + ".out"));
+  EXPECT_LT(cpu_seconds, WAITING_CPU_SECONDS_MAX);
+}
+
+// Standard output may be non-blocking too (on a terminal it is the same
+// open file as standard input): output that a slow reader cannot take yet
+// is written once it can, and none of it is lost. The output is larger
+// than the pipe holds, so the program must wait for the reader.
+TEST(Stdout, NonBlockingPipeWithASlowReaderGetsEverything) {
+  const std::size_t refusals = 4000;
+  const std::string input_path = temp_path("stdin");
+  write_file(input_path, std::string(refusals, '\n'));
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(fcntl(pipe_ends[1], F_SETFL, fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  const pid_t pid = start_program(&actions, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
+  usleep(PEER_DELAY_US);
+  run_result result{"", -1};
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  double cpu_seconds = 0.0;
+  result.exit_status = exit_status_of(pid, &cpu_seconds);
+  (void)std::remove(input_path.c_str());
+  expect_output(result, start + repeated("> Error: Not a valid number. Try again.\n", refusals) +
+                            "> Goodbye.\n");
+  EXPECT_LT(cpu_seconds, WAITING_CPU_SECONDS_MAX);
 }
 
 }  // namespace

@@ -43,9 +43,7 @@ bool output_is_console() {
 #endif
 }
 
-// Decided by console_prepare, before the first clear. A plain flag rather
-// than a function-local static: the program then needs no C++ runtime
-// support library at all, which halves its start-up time.
+// Decided by console_prepare, before the first clear.
 bool can_clear = false;
 
 }  // namespace
@@ -60,6 +58,12 @@ void console_prepare(void) {
   // Should this fail, the script is read in text mode: CR LF still reads as
   // LF, only a Ctrl-Z byte would end it early.
   if (!is_console(STD_INPUT_HANDLE)) (void)_setmode(_fileno(stdin), _O_BINARY);
+#else
+  // Only a stream on a descriptor can be non-blocking; a memory stream (the
+  // fuzz harness's) keeps its buffer, which is its contents. Should this
+  // fail, stdout stays buffered: a non-blocking output with a slow reader
+  // then ends the run as a failed write, nothing worse.
+  if (fileno(stdout) >= 0) (void)std::setvbuf(stdout, nullptr, _IONBF, 0);
 #endif
 }
 
@@ -74,17 +78,45 @@ void console_clear(void) {
 #endif
 }
 
+// Waits until the descriptor is ready for events; false when the wait fails.
+// Only a signal can cut the wait short; each one is a new wait.
+#ifndef _WIN32
+static bool wait_until_ready(int descriptor, short events) {
+  pollfd ready_for = {descriptor, events, 0};
+  int ready = -1;
+  do {
+    ready = poll(&ready_for, 1, -1);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+#endif
+
 bool console_wait_for_input(void) {
 #ifdef _WIN32
   return false;  // the C runtime's standard input never reads non-blocking
 #else
   if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-  pollfd input = {fileno(stdin), POLLIN, 0};
-  int ready = -1;
-  // Only a signal can cut the wait short; each one is a new wait.
-  do {
-    ready = poll(&input, 1, -1);
-  } while (ready < 0 && errno == EINTR);
-  return ready > 0;
+  return wait_until_ready(fileno(stdin), POLLIN);
 #endif
+}
+
+bool console_wait_for_output(void) {
+#ifdef _WIN32
+  return false;  // the C runtime's standard output never writes non-blocking
+#else
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  return wait_until_ready(fileno(stdout), POLLOUT);
+#endif
+}
+
+const char* console_write_error(int error) {
+#ifdef _WIN32
+  // The C runtime calls a pipe whose reader has gone an invalid argument;
+  // the system's own error says which it was (under Wine: not connected).
+  const DWORD last = GetLastError();
+  if (error == EINVAL &&
+      (last == ERROR_NO_DATA || last == ERROR_BROKEN_PIPE || last == ERROR_PIPE_NOT_CONNECTED))
+    return "Broken pipe";
+#endif
+  return std::strerror(error);
 }

@@ -10,6 +10,9 @@
 // console can be cleared (see console_clear). On Windows a recorded script
 // (stdin not a console) is read in binary mode, so its bytes reach the line
 // reader as they do elsewhere: no Ctrl-Z end of file, no CR LF translation.
+// Elsewhere standard output is made unbuffered: the dialogue's output buffer
+// already hands stdio one piece per read, and what fwrite then reports
+// written is what the system took, so a refused rest can be written again.
 void console_prepare(void);
 
 // Clears the screen when standard output is an interactive console, and does
@@ -32,5 +35,15 @@ inline int console_read_byte(void) {
 // non-blocking) and input is ready now, so the read is simply tried again;
 // false for a real read failure.
 bool console_wait_for_input(void);
+
+// After a write of standard output stopped short: true when it stopped only
+// because the output could take no more yet (a non-blocking pipe or terminal
+// with a slow reader) and can take more now, so the rest is simply written
+// again; false for a real write failure.
+bool console_wait_for_output(void);
+
+// The system's reason for a failed write of standard output, from the C
+// library's error number.
+const char* console_write_error(int error);
 
 #endif  // VANTREL_CONSOLE_H

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ios>
 #include <limits>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ TEST(FormatFixed2, EqualsPrintfAtEveryHalfwayPointAndItsNeighbours) {
     for (const double value :
          {std::nextafter(halfway, -HUGE_VAL), halfway, std::nextafter(halfway, HUGE_VAL)}) {
       if (fixed2(value) != printf_fixed2(value) && ++differences <= 10)
-        ADD_FAILURE() << "%.17g" << value << ": " << fixed2(value) << " against "
+        ADD_FAILURE() << std::hexfloat << value << ": " << fixed2(value) << " against "
                       << printf_fixed2(value);
     }
   }

@@ -2,13 +2,15 @@
 // writes about 1.7 KB in some forty pieces between its reads; handing them
 // to stdio one by one took more instructions than everything else the
 // program does. Handed over in one piece before each read, the same bytes
-// reach the system in the same write calls as before.
+// reach a file or a pipe in the same write calls as before; a terminal,
+// which stdio fed line by line, now gets one write per read.
 #include "output.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "console.h"
 #include "number.h"
 
 namespace output_detail {
@@ -28,13 +30,21 @@ using output_detail::used;
   const int error = errno;
   (void)std::fprintf(stderr,
                      "heat_exchander_airflow_pressure_drop: cannot write standard output: %s\n",
-                     std::strerror(error));
+                     console_write_error(error));
   std::_Exit(1);
 }
 
-// Hands the buffer's contents to stdio.
+// Hands the buffer's contents to stdio; what a non-blocking output refused
+// is written again once it can take more.
 void hand_over(void) {
-  if (used > 0 && std::fwrite(buffer, 1, used, stdout) != used) fail_write();
+  std::size_t written = 0;
+  while (written < used) {
+    written += std::fwrite(buffer + written, 1, used - written, stdout);
+    if (written < used) {
+      if (!console_wait_for_output()) fail_write();
+      std::clearerr(stdout);
+    }
+  }
   used = 0;
 }
 
