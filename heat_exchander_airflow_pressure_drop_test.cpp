@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "expected_start.h"
+#include "process_test_support.h"
 
 namespace {
 
@@ -51,27 +52,14 @@ struct run_result {
   int exit_status;  // -1 when the program did not exit normally
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
   ASSERT_TRUE(out.good()) << path;
 }
 
-std::string env_or(const char* name, const std::string& fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : fallback;
-}
-
-std::string temp_path(const std::string& name) {
-  return env_or("TMPDIR", "/tmp") + "/dialogue_" + std::to_string(getpid()) + "_" + name;
-}
+using process_test::read_file;
+using process_test::temp_path;
 
 // Starts the program, behind the launcher if one is set, with the given
 // file actions and environment; 0 when it cannot be started. SIGPIPE is
@@ -136,24 +124,16 @@ run_result run_program(stdin_kind kind, const std::string& input_path = "") {
 // Why no pseudo-terminal can be opened here from both ends (a container
 // without /dev/pts, say), or empty when one can.
 std::string pseudo_terminal_missing() {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0) return std::string("posix_openpt: ") + std::strerror(errno);
-  std::string reason;
-  const char* name = nullptr;
-  if (grantpt(master) != 0) {
-    reason = std::string("grantpt: ") + std::strerror(errno);
-  } else if (unlockpt(master) != 0) {
-    reason = std::string("unlockpt: ") + std::strerror(errno);
-  } else if ((name = ptsname(master)) == nullptr) {
-    reason = std::string("ptsname: ") + std::strerror(errno);
-  } else {
-    const int terminal = open(name, O_RDWR | O_NOCTTY);
-    if (terminal < 0)
-      reason = std::string(name) + ": " + std::strerror(errno);
-    else
-      close(terminal);
-  }
-  close(master);
+  int master = -1;
+  std::string terminal;
+  std::string reason = process_test::open_pseudo_terminal(&master, &terminal);
+  if (!reason.empty()) return reason;
+  const int program_side = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  if (program_side < 0)
+    reason = terminal + ": " + std::strerror(errno);
+  else
+    (void)close(program_side);
+  (void)close(master);
   return reason;
 }
 
@@ -161,28 +141,20 @@ std::string pseudo_terminal_missing() {
 // (unset when empty), and collects what the terminal received.
 run_result run_on_terminal(const std::string& input_path, const std::string& term) {
   run_result result{"", -1};
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
-    ADD_FAILURE() << "no pseudo-terminal";
-    if (master >= 0) close(master);
+  int master = -1;
+  std::string terminal;
+  const std::string missing = process_test::open_pseudo_terminal(&master, &terminal);
+  if (!missing.empty()) {
+    ADD_FAILURE() << missing;
     return result;
   }
-  const std::string terminal = ptsname(master);
-
-  std::vector<std::string> variables;
-  for (char** v = environ; *v != nullptr; v++)
-    if (std::strncmp(*v, "TERM=", 5) != 0) variables.emplace_back(*v);
-  if (!term.empty()) variables.push_back("TERM=" + term);
-  std::vector<char*> envp;
-  envp.reserve(variables.size() + 1);
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
+  const process_test::environment_with_term environment(term);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
-  const pid_t pid = start_program(&actions, envp.data());
+  const pid_t pid = start_program(&actions, environment.envp());
   posix_spawn_file_actions_destroy(&actions);
   // Read while the program runs, so that it never blocks on a full
   // terminal; the read fails once its side of the terminal is closed.

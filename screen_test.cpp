@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "expected_start.h"
+#include "process_test_support.h"
 
 namespace {
 
@@ -55,13 +56,7 @@ double now_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Whatever the stderr file of a run holds, for a failure message.
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using process_test::read_file;
 
 // One program on a pseudo-terminal, and the emulated screen that shows it.
 class terminal {
@@ -90,13 +85,8 @@ class terminal {
 
   // Opens the pseudo-terminal; false, with the reason, when there is none.
   bool open_pty(std::string* why) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0) return fail(why, "posix_openpt");
-    if (grantpt(master_) != 0) return fail(why, "grantpt");
-    if (unlockpt(master_) != 0) return fail(why, "unlockpt");
-    const char* name = ptsname(master_);
-    if (name == nullptr) return fail(why, "ptsname");
-    slave_path_ = name;
+    *why = process_test::open_pseudo_terminal(&master_, &slave_path_);
+    if (!why->empty()) return false;
     winsize size{};
     size.ws_row = ROWS;
     size.ws_col = COLS;
@@ -108,17 +98,8 @@ class terminal {
   // stdout on it and TERM=xterm; stderr goes to a file, so that the launcher's
   // own messages stay off the screen.
   ::testing::AssertionResult start() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    stderr_path_ = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") +
-                   "/screen_test_" + std::to_string(getpid()) + "_stderr";
-    std::vector<std::string> env_text;
-    for (char** v = environ; *v != nullptr; v++)
-      if (std::strncmp(*v, "TERM=", 5) != 0) env_text.emplace_back(*v);
-    env_text.emplace_back("TERM=xterm");
-    std::vector<char*> envp;
-    envp.reserve(env_text.size() + 1);
-    for (std::string& v : env_text) envp.push_back(v.data());
-    envp.push_back(nullptr);
+    stderr_path_ = process_test::temp_path("screen_stderr");
+    const process_test::environment_with_term environment("xterm");
     std::vector<char*> argv;
     if (!launcher.empty()) argv.push_back(launcher.data());
     argv.push_back(program_path.data());
@@ -134,7 +115,7 @@ class terminal {
       (void)close(report[1]);
       return ::testing::AssertionFailure() << "fork failed";
     }
-    if (pid_ == 0) run_child(report[1], argv.data(), envp.data());
+    if (pid_ == 0) run_child(report[1], argv.data(), environment.envp());
     (void)close(report[1]);
     int child_errno = 0;
     ssize_t n;

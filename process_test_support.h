@@ -1,0 +1,87 @@
+// Helpers of the tests that run the built program as a process of its own
+// (the dialogue test and the screen test): whole files, temporary paths, a
+// pseudo-terminal, and the environment with the terminal's TERM.
+//
+// Assumptions: POSIX; one test process, which names its temporary files
+// after its process number.
+#ifndef PROCESS_TEST_SUPPORT_H
+#define PROCESS_TEST_SUPPORT_H
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace process_test {
+
+// The whole file, or an empty text when it cannot be read.
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A path for a temporary file of this test process, in TMPDIR or /tmp.
+inline std::string temp_path(const std::string& name) {
+  const char* directory = std::getenv("TMPDIR");
+  return std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
+         "/vantrel_test_" + std::to_string(getpid()) + "_" + name;
+}
+
+// Opens a pseudo-terminal: its controlling side in *master, and the path of
+// the program's side in *terminal. Returns empty, or on failure the reason
+// (and *master is -1).
+inline std::string open_pseudo_terminal(int* master, std::string* terminal) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (*master < 0) return std::string("posix_openpt: ") + std::strerror(errno);
+  const char* step = nullptr;
+  const char* name = nullptr;
+  if (grantpt(*master) != 0)
+    step = "grantpt";
+  else if (unlockpt(*master) != 0)
+    step = "unlockpt";
+  else if ((name = ptsname(*master)) == nullptr)
+    step = "ptsname";
+  if (step != nullptr) {
+    const std::string reason = std::string(step) + ": " + std::strerror(errno);
+    (void)close(*master);
+    *master = -1;
+    return reason;
+  }
+  *terminal = name;
+  return "";
+}
+
+// This process's environment with TERM=term, or with no TERM when term is
+// empty, as the envp of a new program.
+class environment_with_term {
+ public:
+  explicit environment_with_term(const std::string& term) {
+    for (char** v = environ; *v != nullptr; v++)
+      if (std::strncmp(*v, "TERM=", 5) != 0) variables_.emplace_back(*v);
+    if (!term.empty()) variables_.push_back("TERM=" + term);
+    pointers_.reserve(variables_.size() + 1);
+    for (std::string& v : variables_) pointers_.push_back(v.data());
+    pointers_.push_back(nullptr);
+  }
+  environment_with_term(const environment_with_term&) = delete;
+  environment_with_term& operator=(const environment_with_term&) = delete;
+
+  char* const* envp() const { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> variables_;
+  std::vector<char*> pointers_;
+};
+
+}  // namespace process_test
+
+#endif  // PROCESS_TEST_SUPPORT_H
