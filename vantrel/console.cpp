@@ -43,6 +43,25 @@ bool output_is_console() {
 #endif
 }
 
+// After a read or write of the stream failed: when it failed only because
+// the stream was not ready yet, waits until it is and returns true. Only a
+// signal can cut the wait short; each one is a new wait.
+bool wait_when_not_ready(FILE* stream, bool for_output) {
+#ifdef _WIN32
+  (void)stream;
+  (void)for_output;
+  return false;  // the C runtime's standard streams never work non-blocking
+#else
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  pollfd ready_for = {fileno(stream), static_cast<short>(for_output ? POLLOUT : POLLIN), 0};
+  int ready = -1;
+  do {
+    ready = poll(&ready_for, 1, -1);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+#endif
+}
+
 // Decided by console_prepare, before the first clear.
 bool can_clear = false;
 
@@ -78,36 +97,9 @@ void console_clear(void) {
 #endif
 }
 
-// Waits until the descriptor is ready for events; false when the wait fails.
-// Only a signal can cut the wait short; each one is a new wait.
-#ifndef _WIN32
-static bool wait_until_ready(int descriptor, short events) {
-  pollfd ready_for = {descriptor, events, 0};
-  int ready = -1;
-  do {
-    ready = poll(&ready_for, 1, -1);
-  } while (ready < 0 && errno == EINTR);
-  return ready > 0;
-}
-#endif
+bool console_wait_for_input(void) { return wait_when_not_ready(stdin, false); }
 
-bool console_wait_for_input(void) {
-#ifdef _WIN32
-  return false;  // the C runtime's standard input never reads non-blocking
-#else
-  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-  return wait_until_ready(fileno(stdin), POLLIN);
-#endif
-}
-
-bool console_wait_for_output(void) {
-#ifdef _WIN32
-  return false;  // the C runtime's standard output never writes non-blocking
-#else
-  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-  return wait_until_ready(fileno(stdout), POLLOUT);
-#endif
-}
+bool console_wait_for_output(void) { return wait_when_not_ready(stdout, true); }
 
 const char* console_write_error(int error) {
 #ifdef _WIN32
