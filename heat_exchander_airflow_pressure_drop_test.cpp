@@ -89,17 +89,28 @@ pid_t start_program(const posix_spawn_file_actions_t* actions, char* const* envp
   return pid;
 }
 
-// The program's exit status, or -1 when it did not exit normally; the
-// processor time it used, in seconds, through cpu_seconds when given.
-int exit_status_of(pid_t pid, double* cpu_seconds = nullptr) {
+// How a started program ended.
+struct program_end {
+  int exit_status = -1;      // -1 when it did not exit normally
+  int signal = 0;            // the signal that ended it, or 0
+  double cpu_seconds = 0.0;  // the processor time it used
+};
+
+// Waits for the program (0: it never started) and says how it ended.
+program_end wait_for_program(pid_t pid) {
+  program_end end;
   int status = 0;
   rusage usage{};
-  if (pid == 0 || wait4(pid, &status, 0, &usage) != pid) return -1;
-  if (cpu_seconds != nullptr)
-    *cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (pid == 0 || wait4(pid, &status, 0, &usage) != pid) return end;
+  end.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+  return end;
 }
+
+// The program's exit status, or -1 when it did not exit normally.
+int exit_status_of(pid_t pid) { return wait_for_program(pid).exit_status; }
 
 // Runs the program with stdin from a file, a directory or closed, and
 // collects everything it writes to stdout.
@@ -386,16 +397,8 @@ edge_result run_with_stdout(stdout_kind kind, const std::string& input_path) {
   posix_spawn_file_actions_destroy(&actions);
   if (pipe_ends[1] >= 0) close(pipe_ends[1]);
 
-  edge_result result{-1, 0, ""};
-  int status = 0;
-  if (pid == 0 || waitpid(pid, &status, 0) != pid) {
-    ADD_FAILURE() << "cannot run " << program.path;
-  } else if (WIFEXITED(status)) {
-    result.exit_status = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
-  }
-  result.errors = read_file(errors_path);
+  const program_end end = wait_for_program(pid);
+  edge_result result{end.exit_status, end.signal, read_file(errors_path)};
   (void)std::remove(output_path.c_str());
   (void)std::remove(errors_path.c_str());
   return result;
@@ -467,12 +470,12 @@ TEST(Stdin, NonBlockingPipeIsWaitedFor) {
             static_cast<ssize_t>(input.size() - half));
   close(pipe_ends[1]);
   (void)signal(SIGPIPE, saved_sigpipe);
-  double cpu_seconds = 0.0;
-  run_result result{"", exit_status_of(pid, &cpu_seconds)};
+  const program_end end = wait_for_program(pid);
+  run_result result{"", end.exit_status};
   result.output = read_file(output_path);
   (void)std::remove(output_path.c_str());
   expect_output(result, read_file(base + ".out"));
-  EXPECT_LT(cpu_seconds, WAITING_CPU_SECONDS_MAX);
+  EXPECT_LT(end.cpu_seconds, WAITING_CPU_SECONDS_MAX);
 }
 
 // Standard output may be non-blocking too (on a terminal it is the same
@@ -500,12 +503,12 @@ TEST(Stdout, NonBlockingPipeWithASlowReaderGetsEverything) {
   for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
     result.output.append(buffer, static_cast<std::size_t>(n));
   close(pipe_ends[0]);
-  double cpu_seconds = 0.0;
-  result.exit_status = exit_status_of(pid, &cpu_seconds);
+  const program_end end = wait_for_program(pid);
+  result.exit_status = end.exit_status;
   (void)std::remove(input_path.c_str());
   expect_output(result, start + repeated("> Error: Not a valid number. Try again.\n", refusals) +
                             "> Goodbye.\n");
-  EXPECT_LT(cpu_seconds, WAITING_CPU_SECONDS_MAX);
+  EXPECT_LT(end.cpu_seconds, WAITING_CPU_SECONDS_MAX);
 }
 
 }  // namespace
