@@ -35,9 +35,7 @@ int main(int argc, char** argv) {
     (void)std::fprintf(stderr, "usage: %s DIR\n", argc > 0 ? argv[0] : "catalogue_sheet");
     return 2;
   }
-  std::vector<catalogue_place_t> places;
-  for_each_side(heat_exchanger_data,
-                [&](const catalogue_place_t& place) { places.push_back(place); });
+  const std::vector<catalogue_place_t> places = sides_of(heat_exchanger_data);
   const std::string dir = argv[1];
   const bool csv =
       write_file(dir + "/catalogue.csv", [&](std::ostream& out) { sheet::write_csv(out, places); });

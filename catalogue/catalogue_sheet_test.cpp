@@ -20,14 +20,6 @@ namespace {
 
 using records_t = std::vector<std::vector<std::string>>;
 
-// Every side of the program's own catalogue, in menu order.
-std::vector<catalogue_place_t> program_sides() {
-  std::vector<catalogue_place_t> places;
-  for_each_side(heat_exchanger_data,
-                [&](const catalogue_place_t& place) { places.push_back(place); });
-  return places;
-}
-
 // Parses RFC 4180 text in which every record ends in CR LF; false on any
 // other form (a bare LF or CR, a stray quote, a record without its CR LF).
 bool parse_csv(const std::string& text, records_t* records) {
@@ -90,7 +82,7 @@ void expect_number(const std::string& field, double value, const char* column) {
 }
 
 TEST(CatalogueCsv, ReadsBackAsTheCompiledTables) {
-  const std::vector<catalogue_place_t> places = program_sides();
+  const std::vector<catalogue_place_t> places = sides_of(heat_exchanger_data);
   ASSERT_EQ(places.size(), 26U);
   const records_t records = csv_of(places);
   ASSERT_FALSE(records.empty());
@@ -143,8 +135,7 @@ TEST(CatalogueCsv, QuotesTextsThatNeedIt) {
       {"Cold \"A\", side\r\nB", curve, 2, true, PSIG, 840, 1070, 15, 35, 0.01, 15}};
   static constexpr heat_exchanger_type_data_t part_numbers[] = {{"1,2", sides, 1}};
   static constexpr heat_exchanger_data_t index[] = {{"Unit\nX", part_numbers, 1}};
-  std::vector<catalogue_place_t> places;
-  for_each_side(index, [&](const catalogue_place_t& place) { places.push_back(place); });
+  const std::vector<catalogue_place_t> places = sides_of(index);
 
   std::ostringstream out;
   sheet::write_csv(out, places);
@@ -181,7 +172,7 @@ TEST(CatalogueCsv, NumbersReadBackToTheSameDouble) {
 }
 
 TEST(CatalogueSamples, FollowTheEvaluationAcrossTheAcceptedRange) {
-  for (const catalogue_place_t& place : program_sides()) {
+  for (const catalogue_place_t& place : sides_of(heat_exchanger_data)) {
     const air_passage_data_t& side = *place.side;
     SCOPED_TRACE(std::string(place.part_number->part_number_description) + " " +
                  side.air_passage_description);
@@ -265,7 +256,7 @@ TEST(CataloguePdf, ContentsAndPagesShowEverySideOnce) {
   char dir[] = "/tmp/catalogue_sheet_test.XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string script = std::string(dir) + "/catalogue.gp";
-  const std::vector<catalogue_place_t> places = program_sides();
+  const std::vector<catalogue_place_t> places = sides_of(heat_exchanger_data);
   {
     std::FILE* file = std::fopen(script.c_str(), "wb");
     ASSERT_NE(file, nullptr);

@@ -195,14 +195,6 @@ std::string where(const expected_side_t& want) {
   return manual_number(want.unit) + " " + want.part_number + " " + want.side;
 }
 
-// Every side of the index, in menu order.
-std::vector<catalogue_place_t> all_sides() {
-  std::vector<catalogue_place_t> places;
-  for_each_side(heat_exchanger_data,
-                [&](const catalogue_place_t& place) { places.push_back(place); });
-  return places;
-}
-
 // The counts of the whole catalogue, both in the index and in the copy.
 TEST(Catalogue, HoldsSixUnitsTwelvePartNumbersTwentySixSides) {
   std::size_t part_numbers = 0;
@@ -210,7 +202,7 @@ TEST(Catalogue, HoldsSixUnitsTwelvePartNumbersTwentySixSides) {
     part_numbers += unit.heat_exchanger_type_data_size;
   EXPECT_EQ(std::size(heat_exchanger_data), 6U);
   EXPECT_EQ(part_numbers, 12U);
-  EXPECT_EQ(all_sides().size(), 26U);
+  EXPECT_EQ(sides_of(heat_exchanger_data).size(), 26U);
 
   std::size_t expected_part_numbers = 0, expected_side_count = 0;
   for (const expected_unit_t& unit : expected_units) {
@@ -251,7 +243,7 @@ TEST(Catalogue, UnitsAndPartNumbersMatchTheManuals) {
 // Walks the index in menu order and holds every field of every side, and
 // every anchor of its curve, against its row.
 TEST(Catalogue, EverySideMatchesTheManuals) {
-  const std::vector<catalogue_place_t> places = all_sides();
+  const std::vector<catalogue_place_t> places = sides_of(heat_exchanger_data);
   ASSERT_EQ(places.size(), std::size(expected_sides));
   for (std::size_t row = 0; row < places.size(); row++) {
     const expected_side_t& want = expected_sides[row];
@@ -287,7 +279,7 @@ TEST(Catalogue, EverySideMatchesTheManuals) {
 // Every curve rises in pressure too, and the interpolation meets each
 // anchor: exactly at both ends of the airflow range, to rounding inside.
 TEST(Catalogue, CurvesRiseAndPassThroughTheirAnchors) {
-  for (const catalogue_place_t& place : all_sides()) {
+  for (const catalogue_place_t& place : sides_of(heat_exchanger_data)) {
     const air_passage_data_t& side = *place.side;
     SCOPED_TRACE(manual_number(place.unit->heat_exchanger_description) + " " +
                  place.part_number->part_number_description + " " + side.air_passage_description);

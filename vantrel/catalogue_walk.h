@@ -1,12 +1,14 @@
 // A walk over every side of a catalogue index, in menu order, for the tools
-// that need the whole catalogue at once: the catalogue test, the fuzz
-// harness and the benchmark's script writer. The program itself only ever
+// that need the whole catalogue at once: the catalogue test, the catalogue
+// sheet, the fuzz harness and the benchmark's script writer. The program
+// itself only ever
 // follows one path down the tree, as the operator chooses it.
 #ifndef VANTREL_CATALOGUE_WALK_H
 #define VANTREL_CATALOGUE_WALK_H
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "vantrel.h"
 
@@ -32,6 +34,15 @@ void for_each_side(const heat_exchanger_data_t (&index)[N], Visit visit) {
         visit(catalogue_place_t{&unit, &part_number, &part_number.air_passages_data[s], u, p, s});
     }
   }
+}
+
+// Every side of the index, in menu order, for the tools that hold them all
+// at once (the catalogue test, the catalogue sheet).
+template <std::size_t N>
+std::vector<catalogue_place_t> sides_of(const heat_exchanger_data_t (&index)[N]) {
+  std::vector<catalogue_place_t> places;
+  for_each_side(index, [&places](const catalogue_place_t& place) { places.push_back(place); });
+  return places;
 }
 
 #endif  // VANTREL_CATALOGUE_WALK_H
