@@ -1,8 +1,8 @@
 // A walk over every side of a catalogue index, in menu order, for the tools
 // that need the whole catalogue at once: the catalogue test, the catalogue
 // sheet, the fuzz harness and the benchmark's script writer. The program
-// itself only ever
-// follows one path down the tree, as the operator chooses it.
+// itself only ever follows one path down the tree, as the operator chooses
+// it.
 #ifndef VANTREL_CATALOGUE_WALK_H
 #define VANTREL_CATALOGUE_WALK_H
 
