@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,7 @@
 
 #include "expected_start.h"
 #include "process_test_support.h"
+#include "vantrel/program_index.h"
 
 namespace {
 
@@ -352,6 +355,61 @@ TEST(LongInput, HundredThousandEmptyLinesAreEachRefused) {
   expect_output(
       run_with_input(std::string(lines, '\n')),
       start + repeated("> Error: Not a valid number. Try again.\n", lines) + "> Goodbye.\n");
+}
+
+// A double typed so that it reads back as exactly that double.
+std::string typed(double value) {
+  char text[32];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+// The verdicts of a run's summaries, in order.
+std::vector<std::string> verdicts_of(const std::string& output) {
+  const std::string label = "Test result:                          ";
+  std::vector<std::string> verdicts;
+  for (std::size_t at = output.find(label); at != std::string::npos;
+       at = output.find(label, at + 1)) {
+    const std::size_t begin = at + label.size();
+    verdicts.push_back(output.substr(begin, output.find_first_of("\r\n", begin) - begin));
+  }
+  return verdicts;
+}
+
+// On every side that judges the typed pressure, at every anchor whose
+// pressure the side accepts: the tabulated limit itself passes, and the next
+// double above it fails. Airflow and pressure are typed as the operator
+// would type the manual's figures.
+TEST(Verdict, AtEveryAnchorTheTabulatedLimitPassesAndTheNextDoubleAboveFails) {
+  std::string script;
+  std::vector<std::string> want;
+  std::vector<std::string> cases;  // which anchor each pair of verdicts is for
+  for (const catalogue_place_t& place : sides_of(heat_exchanger_data)) {
+    const air_passage_data_t& side = *place.side;
+    if (side.recalculated_required) continue;
+    for (uint8_t k = 0; k < side.anchors_data_size; k++) {
+      const airflow_to_pressure_anchors_data_t& anchor = side.air_passage_anchors[k];
+      const double above = std::nextafter(anchor.pressure, HUGE_VAL);
+      if (anchor.pressure < side.min_airflow_pressure || above > side.max_airflow_pressure)
+        continue;
+      for (const double pressure : {anchor.pressure, above}) {
+        script += std::to_string(place.unit_index + 1) + "\n" +
+                  std::to_string(place.part_number_index + 1) + "\n" +
+                  std::to_string(place.side_index + 1) + "\n" + typed(anchor.airflow) + "\n" +
+                  typed(pressure) + "\nr\n";
+      }
+      want.insert(want.end(), {"PASSED", "FAILED"});
+      cases.push_back(std::string(place.part_number->part_number_description) + " " +
+                      side.air_passage_description + " at " + typed(anchor.airflow));
+    }
+  }
+  ASSERT_FALSE(cases.empty());
+  const run_result result = run_with_input(script + "q\n");
+  EXPECT_EQ(result.exit_status, 0);
+  const std::vector<std::string> got = verdicts_of(result.output);
+  ASSERT_EQ(got.size(), want.size()) << "a value was refused";
+  for (std::size_t i = 0; i < want.size(); i++)
+    EXPECT_EQ(got[i], want[i]) << cases[i / 2] << (i % 2 == 0 ? ", the limit" : ", above it");
 }
 
 // Where the program's standard output goes in the write-failure tests.

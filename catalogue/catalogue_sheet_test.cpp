@@ -199,7 +199,7 @@ TEST(CatalogueSamples, FollowTheEvaluationAcrossTheAcceptedRange) {
       EXPECT_LE(s.limit, highest * (1 + 1e-12)) << "at " << s.airflow;
       EXPECT_EQ(s.limit, evaluate(side, s.airflow).limit) << "at " << s.airflow;
       if (anchor < n && s.airflow == curve[anchor].airflow) {
-        EXPECT_NEAR(s.limit, curve[anchor].pressure, curve[anchor].pressure * 1e-12);
+        EXPECT_EQ(s.limit, curve[anchor].pressure);
         anchor++;
       }
     }

@@ -277,7 +277,7 @@ TEST(Catalogue, EverySideMatchesTheManuals) {
 }
 
 // Every curve rises in pressure too, and the interpolation meets each
-// anchor: exactly at both ends of the airflow range, to rounding inside.
+// anchor exactly, bit for bit: at the ends of the airflow range and inside.
 TEST(Catalogue, CurvesRiseAndPassThroughTheirAnchors) {
   for (const catalogue_place_t& place : sides_of(heat_exchanger_data)) {
     const air_passage_data_t& side = *place.side;
@@ -289,13 +289,48 @@ TEST(Catalogue, CurvesRiseAndPassThroughTheirAnchors) {
       if (k > 0) {
         EXPECT_LT(side.air_passage_anchors[k - 1].pressure, anchor.pressure) << "anchor " << k + 1;
       }
-      const double limit = evaluate(side, anchor.airflow).limit;
-      if (k == 0 || k == last) {
-        EXPECT_EQ(limit, anchor.pressure) << "anchor " << k + 1;
-      } else {
-        EXPECT_NEAR(limit, anchor.pressure, 1e-12 * anchor.pressure) << "anchor " << k + 1;
-      }
+      EXPECT_EQ(evaluate(side, anchor.airflow).limit, anchor.pressure) << "anchor " << k + 1;
     }
+  }
+}
+
+// Off the anchors the limit is the log-log formula's, bit for bit as the
+// evaluation gave it before anchors were answered from the table: between
+// anchors, and one double either side of an anchor. The limits were taken
+// from that evaluation, in hexadecimal so that every bit shows.
+TEST(Catalogue, OffTheAnchorsTheLimitIsTheFormulas) {
+  const struct {
+    uint8_t unit, part_number, side;  // 0-based menu positions
+    const char* side_name;
+    double airflow, limit;
+  } cases[] = {
+      {5, 0, 1, "Hot Air Side", 85.0, 0x1.929a9fcabf3a8p+1},
+      {5, 0, 1, "Hot Air Side", 0x1.67fffffffffffp+6, 0x1.c8f5c28f5c28ep+1},  // below 90
+      {5, 0, 1, "Hot Air Side", 0x1.6800000000001p+6, 0x1.c8f5c28f5c28ep+1},  // above 90
+      {5, 0, 1, "Hot Air Side", 110.0, 0x1.d52b6e87b9153p+2},
+      {0, 0, 0, "Cooling Air Side", 31.5, 0x1.37e7d5ace7d85p-3},
+      {0, 0, 0, "Cooling Air Side", 150.0, 0x1.110771104c289p+1},
+      {0, 0, 0, "Cooling Air Side", 0x1.8ffffffffffffp+6, 0x1.11eb851eb8517p+0},  // below 100
+      {0, 0, 0, "Cooling Air Side", 0x1.9000000000001p+6, 0x1.11eb851eb851fp+0},  // above 100
+      {0, 0, 0, "Cooling Air Side", 0x1.e000000000001p+4, 0x1.1eb851eb851ecp-3},  // above 30
+      {0, 0, 0, "Cooling Air Side", 0x1.2bfffffffffffp+8, 0x1.ae147ae147ae1p+2},  // below 300
+      {2, 0, 1, "Bleed Air Side", 1.7, 0x1.5c28f5c28f5c2p-5},
+      {2, 0, 1, "Bleed Air Side", 2.5, 0x1.ecec8e9f8cc1ep-5},
+      {2, 0, 1, "Bleed Air Side", 34.9, 0x1.cc2d0f5754e31p+1},
+      {2, 0, 0, "Ram Air Side", 3.5, 0x1.1eb851eb851ecp-5},
+      {1, 0, 2, "Main Bleed Air Side", 250.0, 0x1.1231aa036cdecp+4},
+      {3, 0, 0, "Cold Air Side", 3.5, 0x1.102725aa4cd99p-3},
+      {4, 1, 1, "Hot Air Side", 0x1.87eb1990b697ap+4, 0x1.ddabec9dbb2bcp-4},   // sqrt(20 * 30)
+      {4, 0, 0, "Cold Air Side", 0x1.17fffffffffffp+6, 0x1.ffffffffffff3p-1},  // below 70
+  };
+  for (const auto& c : cases) {
+    const heat_exchanger_type_data_t& part_number =
+        heat_exchanger_data[c.unit].heat_exchanger_type_data[c.part_number];
+    const air_passage_data_t& side = part_number.air_passages_data[c.side];
+    SCOPED_TRACE(testing::Message() << part_number.part_number_description << " " << c.side_name
+                                    << " at " << c.airflow);
+    ASSERT_STREQ(side.air_passage_description, c.side_name);
+    EXPECT_EQ(evaluate(side, c.airflow).limit, c.limit);
   }
 }
 

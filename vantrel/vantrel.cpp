@@ -198,7 +198,8 @@ void _get_double_in_range(double* result, double min, double max, const char* pr
 }
 
 // Interpolates the limit curve on logarithmic scales at the airflow; outside
-// the curve the end anchor's pressure is given, never an extrapolation.
+// the curve the end anchor's pressure is given, never an extrapolation. An
+// airflow on an anchor gives that anchor's pressure as tabulated.
 void _get_log_interpolated_airflow_pressure_drop_limit(double* limit, const double* airflow,
                                                        const air_passage_data_t* data) {
   const airflow_to_pressure_anchors_data_t* anchors = data->air_passage_anchors;
@@ -214,6 +215,13 @@ void _get_log_interpolated_airflow_pressure_drop_limit(double* limit, const doub
   }
   for (uint8_t i = 0; i < n - 1; i++) {
     if (anchors[i].airflow <= a && a <= anchors[i + 1].airflow) {
+      // The segment that ends on an inner anchor holds it, but the formula
+      // gives its pressure only to within a unit in the last place, either
+      // way: a unit measured at the manual's own limit would fail.
+      if (a == anchors[i + 1].airflow) {
+        *limit = anchors[i + 1].pressure;
+        return;
+      }
       const double log_x = std::log(a);
       const double log_x1 = std::log(anchors[i].airflow);
       const double log_x2 = std::log(anchors[i + 1].airflow);

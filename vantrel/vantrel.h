@@ -123,7 +123,9 @@ void get_airflow_pressure(double* airflow_pressure, const air_passage_data_t* da
 void get_barometric_pressure(double* barometric_pressure, const air_passage_data_t* data);
 void get_airflow_temperature(double* airflow_temperature, const air_passage_data_t* data);
 
-// Evaluation: the limit at the airflow, always; the density-corrected static
+// Evaluation: the limit at the airflow, always (on the log-log line between
+// the curve's anchors; at an anchor's airflow its pressure exactly, outside
+// the curve the end anchor's pressure); the density-corrected static
 // inlet pressure only on a side with recalculated_required, otherwise
 // corrected_airflow_pressure is left as the caller gave it.
 void get_pressure_drop(double* pressure_drop_limit, const double* airflow,

@@ -29,9 +29,11 @@ constexpr air_passage_data_t kpa_side = side(true, KPA);
 constexpr air_passage_data_t psig_side = side(true, PSIG);
 constexpr air_passage_data_t uncorrected_side = side(false, PSIG);
 
-TEST(PressureDropLimit, EndAnchorsGiveTheirPressureExactly) {
-  EXPECT_EQ(evaluate(kpa_side, 10.0).limit, 1.0);
-  EXPECT_EQ(evaluate(kpa_side, 200.0).limit, 3.48);
+// At every anchor, inner ones included, the limit is the tabulated pressure
+// itself: a unit measured exactly at the manual's limit passes.
+TEST(PressureDropLimit, EveryAnchorGivesItsPressureExactly) {
+  for (const airflow_to_pressure_anchors_data_t& anchor : fixture_curve)
+    EXPECT_EQ(evaluate(kpa_side, anchor.airflow).limit, anchor.pressure) << anchor.airflow;
   // Never extrapolated: beyond the ends the end pressure stands.
   EXPECT_EQ(evaluate(kpa_side, 5.0).limit, 1.0);
   EXPECT_EQ(evaluate(kpa_side, 1000.0).limit, 3.48);
@@ -42,9 +44,6 @@ TEST(PressureDropLimit, InteriorPointsFollowTheLogLogLine) {
     double airflow;
     double limit;
   } cases[] = {
-      {20.0, 4.0},                    // inner anchor, through the segment ending there
-      {40.0, 8.0},                    // inner anchor
-      {100.0, 1.07},                  // inner anchor after a falling segment
       {std::sqrt(10.0 * 20.0), 2.0},  // geometric mean of airflows: of pressures too
       {std::sqrt(20.0 * 40.0), std::sqrt(32.0)},
       {15.0, 2.25},                 // (15 / 10)^2
