@@ -4,31 +4,60 @@ WERROR ?= OFF
 # How long `make fuzz` runs the fuzzer.
 FUZZ_SECONDS ?= 300
 
-.PHONY: build run test record-dialogue sanitize tidy windows test-windows package package-windows \
-        fuzz bench catalogue-sheet clean
+PROGRAM := build/default/heat_exchander_airflow_pressure_drop
+WINDOWS_EXE := $(CURDIR)/build/windows/heat_exchander_airflow_pressure_drop.exe
 
+.PHONY: program run build test record-dialogue record-dialogues format format-check sanitize \
+        tidy windows test-windows package package-windows fuzz bench catalogue-sheet clean
+
+# The program alone: a compiler, CMake, Ninja and make are all it needs.
+# Tests whose tools are missing are left out, each named once.
+program:
+	cmake --preset default -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=OFF
+	cmake --build --preset default --target heat_exchander_airflow_pressure_drop
+
+run: program
+	./$(PROGRAM)
+
+# The program with every test: a tool that some test needs and that is
+# missing stops the configure, so that nothing is silently left out.
 build:
-	cmake --preset default -DVANTREL_WERROR=$(WERROR)
+	cmake --preset default -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=ON
 	cmake --build --preset default
-
-run: build
-	./build/default/heat_exchander_airflow_pressure_drop
 
 test: build
 	ctest --preset default
 
-# Records the expected output of dialogues/$(NAME).in with the default build
-# and prints it: read every line before committing it.
+# Records the expected output of tests/dialogues/$(NAME).in with the default
+# build and prints it: read every line before committing it.
 record-dialogue:
-	@test -n "$(NAME)" || { echo "usage: make record-dialogue NAME=x (runs the program on dialogues/x.in)" >&2; exit 2; }
-	@test -f "dialogues/$(NAME).in" || { echo "no dialogues/$(NAME).in: write the operator's input there first" >&2; exit 2; }
-	@$(MAKE) --no-print-directory build
-	./build/default/heat_exchander_airflow_pressure_drop < "dialogues/$(NAME).in" > "dialogues/$(NAME).out"
-	@cat -v "dialogues/$(NAME).out"
-	@echo "== dialogues/$(NAME).out recorded (shown above, ^M a carriage return): read every line before committing it"
+	@test -n "$(NAME)" || { echo "usage: make record-dialogue NAME=x (runs the program on tests/dialogues/x.in)" >&2; exit 2; }
+	@test -f "tests/dialogues/$(NAME).in" || { echo "no tests/dialogues/$(NAME).in: write the operator's input there first" >&2; exit 2; }
+	@$(MAKE) --no-print-directory program
+	tests/record_dialogue.sh $(PROGRAM) $(NAME)
+	@cat -v "tests/dialogues/$(NAME).out"
+	@echo "== tests/dialogues/$(NAME).out recorded (shown above, ^M a carriage return): read every line before committing it"
+
+# Records every dialogue again (after a change to the catalogue or to what
+# the program prints) and shows what changed in the expected outputs.
+record-dialogues:
+	@$(MAKE) --no-print-directory program
+	tests/record_dialogue.sh $(PROGRAM) $(patsubst tests/dialogues/%.in,%,$(wildcard tests/dialogues/*.in))
+	@git --no-pager diff --stat -- tests/dialogues
+	@git --no-pager diff -- 'tests/dialogues/*.out'
+	@echo "== every dialogue recorded again; the changes are shown above: read every changed line before committing"
+
+# The C++ sources of the work tree, committed or not (ignored files aside).
+SOURCES = { git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h'; } | sort -u
+
+format:
+	$(SOURCES) | xargs clang-format -i
+
+format-check:
+	$(SOURCES) | xargs clang-format --dry-run --Werror
 
 sanitize:
-	cmake --preset sanitize
+	cmake --preset sanitize -DVANTREL_REQUIRE_ALL_TESTS=ON
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
@@ -39,13 +68,19 @@ tidy: build
 
 # The Windows console executable, cross-compiled with MinGW-w64.
 windows:
-	cmake --preset windows -DVANTREL_WERROR=$(WERROR)
-	cmake --build --preset windows
+	cmake --preset windows -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=OFF
+	cmake --build --preset windows --target heat_exchander_airflow_pressure_drop
 
-# Its unit tests and the whole dialogue table, run under Wine. Wine sets up
-# its configuration on first use; that is done here, before any test runs,
-# without offering to install its .NET and HTML engines.
-test-windows: windows build
+# Its unit tests, and the dialogue and screen tests of the default build run
+# against it, under Wine. Wine sets up its configuration on first use; that
+# is done here, before any test runs, without offering to install its .NET
+# and HTML engines.
+test-windows:
+	cmake --preset windows -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=ON
+	cmake --build --preset windows
+	cmake --preset default -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=ON \
+	    -DVANTREL_WINDOWS_EXE=$(WINDOWS_EXE)
+	cmake --build --preset default
 	WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
 	ctest --preset windows
 	ctest --preset windows-dialogue
@@ -73,7 +108,7 @@ fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	mkdir -p build/fuzz/dialogue_fuzz.corpus
-	cp dialogues/*.in build/fuzz/dialogue_fuzz.corpus/
+	cp tests/dialogues/*.in build/fuzz/dialogue_fuzz.corpus/
 	$(call run_fuzzer,dialogue_fuzz,)
 	$(call run_fuzzer,number_fuzz,-dict=fuzz/number.dict -max_len=64)
 

@@ -4,6 +4,11 @@
 // below, types the measured values, and gets a test summary that ends in
 // PASSED or FAILED; then repeats or quits. A quit, or the end of standard
 // input, at any prompt ends the run with "Goodbye." and exit status 0.
+//
+// Built twice: as the program, and without main (VANTREL_PROGRAM_LIBRARY) as
+// the library through which the tools and tests reach the index and the run.
+#include "heat_exchander_airflow_pressure_drop.h"
+
 #include <clocale>
 #include <cstdint>
 #include <iterator>
@@ -43,6 +48,8 @@ static_assert(catalogue_check::unit_uses(heat_exchanger_data[3], heat_exchanger_
 static_assert(catalogue_check::unit_uses(heat_exchanger_data[4], heat_exchanger_21_53_89_data));
 static_assert(catalogue_check::unit_uses(heat_exchanger_data[5], heat_exchanger_21_53_88_data));
 
+const catalogue_index_t program_catalogue = {heat_exchanger_data, unit_count};
+
 namespace {
 
 // Nine lines of 60 characters; an empty line follows it on the screen.
@@ -75,17 +82,17 @@ void print_value_line(const char (&label)[N], double value, const char* unit) {
   output_line(unit);
 }
 
-// Prints one menu line, numbered from 1 (at most 255 lines).
-void print_menu_line(int position, const char* description) {
-  char number[sizeof "255. "];
-  int n = 0;
-  if (position >= 100) number[n++] = static_cast<char>('0' + position / 100);
-  if (position >= 10) number[n++] = static_cast<char>('0' + position / 10 % 10);
-  number[n++] = static_cast<char>('0' + position % 10);
-  number[n++] = '.';
-  number[n++] = ' ';
-  output_bytes(number, static_cast<std::size_t>(n));
-  output_line(description);
+// Lists a menu's size entries, numbered from 1, and asks for one with ask;
+// the 0-based index of the chosen entry, or USER_COMMAND_QUIT. describe
+// gives an entry's text.
+template <typename Describe>
+uint16_t choose(uint8_t size, void (*ask)(uint16_t*, uint8_t), Describe describe) {
+  for (uint8_t i = 0; i < size; i++) output_menu_line(static_cast<uint8_t>(i + 1), describe(i));
+  output_literal("\n");
+  uint16_t chosen = 0;
+  ask(&chosen, size);
+  if (chosen != USER_COMMAND_QUIT) output_literal("\n");
+  return chosen;
 }
 
 // Prints the test summary: nine lines, or twelve on a side with correction.
@@ -123,31 +130,22 @@ bool run_test() {
   output_literal(BANNER);
   output_literal("\n");
 
-  for (uint8_t i = 0; i < unit_count; i++)
-    print_menu_line(i + 1, heat_exchanger_data[i].heat_exchanger_description);
-  output_literal("\n");
-  uint16_t heat_exchanger_number = 0;
-  get_heat_exchanger_number(&heat_exchanger_number, unit_count);
+  const uint16_t heat_exchanger_number =
+      choose(unit_count, get_heat_exchanger_number,
+             [](uint8_t i) { return heat_exchanger_data[i].heat_exchanger_description; });
   if (heat_exchanger_number == USER_COMMAND_QUIT) return false;
-  output_literal("\n");
   const heat_exchanger_data_t* he = &heat_exchanger_data[heat_exchanger_number];
 
-  for (uint8_t i = 0; i < he->heat_exchanger_type_data_size; i++)
-    print_menu_line(i + 1, he->heat_exchanger_type_data[i].part_number_description);
-  output_literal("\n");
-  uint16_t part_number = 0;
-  get_heat_exchanger_part_number(&part_number, he->heat_exchanger_type_data_size);
+  const uint16_t part_number =
+      choose(he->heat_exchanger_type_data_size, get_heat_exchanger_part_number,
+             [he](uint8_t i) { return he->heat_exchanger_type_data[i].part_number_description; });
   if (part_number == USER_COMMAND_QUIT) return false;
-  output_literal("\n");
   const heat_exchanger_type_data_t* hetd = &he->heat_exchanger_type_data[part_number];
 
-  for (uint8_t i = 0; i < hetd->air_passages_data_size; i++)
-    print_menu_line(i + 1, hetd->air_passages_data[i].air_passage_description);
-  output_literal("\n");
-  uint16_t air_passage_number = 0;
-  get_heat_exchanger_air_passage_number(&air_passage_number, hetd->air_passages_data_size);
+  const uint16_t air_passage_number =
+      choose(hetd->air_passages_data_size, get_heat_exchanger_air_passage_number,
+             [hetd](uint8_t i) { return hetd->air_passages_data[i].air_passage_description; });
   if (air_passage_number == USER_COMMAND_QUIT) return false;
-  output_literal("\n");
   const air_passage_data_t* apd = &hetd->air_passages_data[air_passage_number];
 
   double airflow = 0.0;
@@ -186,12 +184,19 @@ bool run_test() {
 
 }  // namespace
 
-int main() {
+int run_program(int argc, char** argv) {
+  (void)argc;  // the dialogue takes no arguments
+  (void)argv;
   (void)std::setlocale(LC_NUMERIC, "C");
   console_prepare();
+  output_prepare();
   while (run_test()) {
   }
   output_literal("Goodbye.\n");
   output_flush();
   return 0;
 }
+
+#ifndef VANTREL_PROGRAM_LIBRARY
+int main(int argc, char** argv) { return run_program(argc, argv); }
+#endif

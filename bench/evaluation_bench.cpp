@@ -18,8 +18,10 @@ namespace {
 constexpr double airflows[] = {31.5, 47.0, 55.5, 64.0, 78.5, 83.0, 95.5, 120.0, 150.0, 180.0};
 constexpr std::size_t airflow_count = sizeof(airflows) / sizeof(airflows[0]);
 
-const air_passage_data_t& corrected_side = unit_21_50_14::_air_passage_182820_1_data[0];
-const air_passage_data_t& uncorrected_side = unit_21_53_88::_air_passage_969A0000_01_data[0];
+// The first side of each unit's first part number: 182820-1's cooling side
+// and 969A0000-01's cold side.
+const air_passage_data_t& corrected_side = heat_exchanger_21_50_14_data[0].air_passages_data[0];
+const air_passage_data_t& uncorrected_side = heat_exchanger_21_53_88_data[0].air_passages_data[0];
 
 void run_evaluation(benchmark::State& state, const air_passage_data_t& side) {
   const double pressure = 1.0, barometric = 1013.25, temperature = 20.0;

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "vantrel/program_index.h"
+#include "heat_exchander_airflow_pressure_drop.h"
+#include "support/catalogue_walk.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   long written = 0;
   for (long round = 0; written < tests; round++) {
     const double fraction = static_cast<double>(round % 97) / 96.0;
-    for_each_side(heat_exchanger_data, [&](const catalogue_place_t& place) {
+    for_each_side(program_catalogue, [&](const catalogue_place_t& place) {
       if (written == tests) return;
       const air_passage_data_t& side = *place.side;
       const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;

@@ -48,7 +48,7 @@ for name in ("BM_get_pressure_drop_corrected", "BM_get_pressure_drop_uncorrected
     print(f"{name[3:]:32} {runs[name]:6.1f} ns  ratio {runs[name] / bare:.2f} (goal <= 1.5)")
 PY
 
-echo "== whole program: 10,000 complete tests over all 26 sides"
+echo "== whole program: 10,000 complete tests over every side"
 $bin/bench/make_script 10000 >"$work/script.txt"
 "$program" <"$work/script.txt" >"$work/output.txt"
 bytes=$(wc -c <"$work/output.txt")

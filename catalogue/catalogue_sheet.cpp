@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "catalogue/sheet.h"
-#include "vantrel/program_index.h"
+#include "heat_exchander_airflow_pressure_drop.h"
+#include "support/catalogue_walk.h"
 
 #ifndef VANTREL_VERSION
 #define VANTREL_VERSION "unknown"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     (void)std::fprintf(stderr, "usage: %s DIR\n", argc > 0 ? argv[0] : "catalogue_sheet");
     return 2;
   }
-  const std::vector<catalogue_place_t> places = sides_of(heat_exchanger_data);
+  const std::vector<catalogue_place_t> places = sides_of(program_catalogue);
   const std::string dir = argv[1];
   const bool csv =
       write_file(dir + "/catalogue.csv", [&](std::ostream& out) { sheet::write_csv(out, places); });

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "vantrel/evaluate.h"
+#include "support/evaluate.h"
 
 namespace sheet {
 

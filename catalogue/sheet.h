@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "vantrel/catalogue_walk.h"
+#include "support/catalogue_walk.h"
 
 namespace sheet {
 

@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vantrel/program_index.h"
+#include "heat_exchander_airflow_pressure_drop.h"
+#include "support/catalogue_walk.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ const air_passage_data_t* find_side(const char* name, const char* part_number, c
     return std::strncmp(line, text, n) == 0 && line[n] == '\n';
   };
   const air_passage_data_t* found = nullptr;
-  for_each_side(heat_exchanger_data, [&](const catalogue_place_t& place) {
+  for_each_side(program_catalogue, [&](const catalogue_place_t& place) {
     if (same(name, place.unit->heat_exchanger_description) &&
         same(part_number, place.part_number->part_number_description) &&
         same(side, place.side->air_passage_description))
@@ -113,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FILE* const saved_stdout = stdout;
   stdin = input;
   stdout = console;
-  const int status = heat_exchander_airflow_pressure_drop_main();
+  char name[] = "heat_exchander_airflow_pressure_drop";
+  char* argv[] = {name, nullptr};
+  const int status = run_program(1, argv);
   stdin = saved_stdin;
   stdout = saved_stdout;
   (void)std::fclose(input);

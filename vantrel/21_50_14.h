@@ -4,7 +4,7 @@
 #ifndef VANTREL_21_50_14_H
 #define VANTREL_21_50_14_H
 
-#include "vantrel.h"
+#include "vantrel/vantrel.h"
 
 namespace unit_21_50_14 {
 

@@ -6,7 +6,7 @@
 #ifndef VANTREL_21_53_88_H
 #define VANTREL_21_53_88_H
 
-#include "vantrel.h"
+#include "vantrel/vantrel.h"
 
 namespace unit_21_53_88 {
 

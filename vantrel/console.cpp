@@ -4,14 +4,14 @@
 // Escape sequence written to a terminal elsewhere than on Windows:
 //   ESC [ H    cursor to the top left corner
 //   ESC [ 2 J  erase the whole screen
-#include "console.h"
+#include "vantrel/console.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "output.h"
+#include "vantrel/output.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -77,12 +77,6 @@ void console_prepare(void) {
   // Should this fail, the script is read in text mode: CR LF still reads as
   // LF, only a Ctrl-Z byte would end it early.
   if (!is_console(STD_INPUT_HANDLE)) (void)_setmode(_fileno(stdin), _O_BINARY);
-#else
-  // Only a stream on a descriptor can be non-blocking; a memory stream (the
-  // fuzz harness's) keeps its buffer, which is its contents. Should this
-  // fail, stdout stays buffered: a non-blocking output with a slow reader
-  // then ends the run as a failed write, nothing worse.
-  if (fileno(stdout) >= 0) (void)std::setvbuf(stdout, nullptr, _IONBF, 0);
 #endif
 }
 

@@ -10,9 +10,6 @@
 // console can be cleared (see console_clear). On Windows a recorded script
 // (stdin not a console) is read in binary mode, so its bytes reach the line
 // reader as they do elsewhere: no Ctrl-Z end of file, no CR LF translation.
-// Elsewhere standard output is made unbuffered: the dialogue's output buffer
-// already hands stdio one piece per read, and what fwrite then reports
-// written is what the system took, so a refused rest can be written again.
 void console_prepare(void);
 
 // Clears the screen when standard output is an interactive console, and does

@@ -9,7 +9,7 @@
 // result that is a normal, nonzero number; strtod gets everything else. On
 // that ground the two are both correctly rounded decimal conversions, and
 // the tests hold them equal bit for bit, end position included.
-#include "number.h"
+#include "vantrel/number.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Number tests: the dialogue's own conversions held against the C library's,
 // which define what the dialogue reads and prints: strtod for a typed
 // number (value bits and end position), printf's "%.2f" for a value.
-#include "number.h"
+#include "vantrel/number.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 // program does. Handed over in one piece before each read, the same bytes
 // reach a file or a pipe in the same write calls as before; a terminal,
 // which stdio fed line by line, now gets one write per read.
-#include "output.h"
+#include "vantrel/output.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-#include "console.h"
-#include "number.h"
+#include "vantrel/console.h"
+#include "vantrel/number.h"
 
 namespace output_detail {
 char buffer[BUFFER_SIZE];
@@ -65,6 +65,29 @@ void output_detail::append_in_pieces(const char* bytes, std::size_t length) {
 void output_fixed2(double value) {
   char text[FIXED2_TEXT_MAX];
   output_bytes(text, format_fixed2(text, value));
+}
+
+void output_menu_line(uint8_t position, const char* text) {
+  char number[sizeof "255. "];
+  std::size_t n = 0;
+  if (position >= 100) number[n++] = static_cast<char>('0' + position / 100);
+  if (position >= 10) number[n++] = static_cast<char>('0' + position / 10 % 10);
+  number[n++] = static_cast<char>('0' + position % 10);
+  number[n++] = '.';
+  number[n++] = ' ';
+  output_bytes(number, n);
+  output_line(text);
+}
+
+void output_prepare(void) {
+  // Only a stream on a descriptor can be non-blocking; a memory stream (the
+  // fuzz harness's) keeps its buffer, which is its contents. Should this
+  // fail, stdout stays buffered: a non-blocking output with a slow reader
+  // then ends the run as a failed write, nothing worse. The Windows C
+  // runtime's streams never work non-blocking, so it keeps its buffer.
+#ifndef _WIN32
+  if (fileno(stdout) >= 0) (void)std::setvbuf(stdout, nullptr, _IONBF, 0);
+#endif
 }
 
 void output_flush(void) {

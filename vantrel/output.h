@@ -11,6 +11,7 @@
 #define VANTREL_OUTPUT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace output_detail {
@@ -57,6 +58,16 @@ inline void output_line(const char* text) {
 
 // Appends the value in fixed notation with two decimals, as "%.2f" does.
 void output_fixed2(double value);
+
+// Appends one menu line: its position (1 to 255), a point, a space, the
+// text and a line feed, as printf("%d. %s\n") writes it.
+void output_menu_line(uint8_t position, const char* text);
+
+// Once at start, before anything is written: standard output is made
+// unbuffered, so that what the retry in output_flush is told fwrite wrote
+// is what the system took, and a refused rest can be written again. The
+// buffer here already hands stdio one piece per read.
+void output_prepare(void);
 
 // Hands everything appended so far to standard output and flushes it.
 void output_flush(void);

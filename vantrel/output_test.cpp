@@ -1,7 +1,7 @@
 // Output tests: what the dialogue's output buffer hands to standard output,
 // and when. Standard output is swapped for a memory stream (POSIX), as the
 // fuzz harness does, so the test sees exactly what stdio was given.
-#include "output.h"
+#include "vantrel/output.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +68,20 @@ TEST(Output, LongerStretchesArriveWholeAndInOrder) {
   });
   EXPECT_EQ(text.size(), want.size());
   EXPECT_TRUE(text == want);
+}
+
+// Menu lines are numbered with one, two or three digits, as printf's "%d. "
+// numbers them; the catalogue's menus are short, so only a menu beyond nine
+// lines would show a fault here.
+TEST(Output, MenuLinesAreNumberedWithEveryDigit) {
+  const struct {
+    uint8_t position;
+    const char* line;
+  } cases[] = {{1, "1. Text\n"},     {9, "9. Text\n"},     {10, "10. Text\n"},
+               {99, "99. Text\n"},   {100, "100. Text\n"}, {109, "109. Text\n"},
+               {200, "200. Text\n"}, {255, "255. Text\n"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(captured([&c] { output_menu_line(c.position, "Text"); }), c.line);
 }
 
 }  // namespace

@@ -8,14 +8,14 @@
 // Assumptions: the numeric locale is "C"; standard input delivers bytes as
 // typed (one carriage return before the line feed is tolerated, for scripts
 // saved with Windows line endings).
-#include "vantrel.h"
+#include "vantrel/vantrel.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "console.h"
-#include "number.h"
-#include "output.h"
+#include "vantrel/console.h"
+#include "vantrel/number.h"
+#include "vantrel/output.h"
 
 namespace {
 

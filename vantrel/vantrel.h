@@ -53,6 +53,13 @@ struct heat_exchanger_data_t {
   const uint8_t heat_exchanger_type_data_size;
 };
 
+// A catalogue index with its number of units, for code that walks the whole
+// catalogue rather than one operator's path through it.
+struct catalogue_index_t {
+  const heat_exchanger_data_t* units;
+  uint8_t size;
+};
+
 // Compile-time checks of the catalogue's invariants. The unit headers and the
 // index assert every table with these, so that a mistyped table (a
 // count that disagrees with its array, an airflow out of order, a zero value,

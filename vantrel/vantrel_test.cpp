@@ -1,7 +1,7 @@
 // Evaluation tests: get_pressure_drop on small fixture sides, against values
 // worked out by hand or with an independent script from the bench's
 // formulas.
-#include "vantrel.h"
+#include "vantrel/vantrel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <limits>
 
-#include "vantrel/evaluate.h"
+#include "support/evaluate.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Catalogue sheet test: the CSV file read back as RFC 4180 against the
 // compiled tables, the sampled curves against the evaluation, and, where
 // gnuplot and pdftotext are installed, the PDF read back page by page.
+#include "catalogue/sheet.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/sheet.h"
-#include "vantrel/evaluate.h"
-#include "vantrel/program_index.h"
+#include "heat_exchander_airflow_pressure_drop.h"
+#include "support/catalogue_walk.h"
+#include "support/evaluate.h"
 
 namespace {
 
@@ -82,8 +84,8 @@ void expect_number(const std::string& field, double value, const char* column) {
 }
 
 TEST(CatalogueCsv, ReadsBackAsTheCompiledTables) {
-  const std::vector<catalogue_place_t> places = sides_of(heat_exchanger_data);
-  ASSERT_EQ(places.size(), 26U);
+  const std::vector<catalogue_place_t> places = sides_of(program_catalogue);
+  ASSERT_FALSE(places.empty());
   const records_t records = csv_of(places);
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records[0],
@@ -135,7 +137,7 @@ TEST(CatalogueCsv, QuotesTextsThatNeedIt) {
       {"Cold \"A\", side\r\nB", curve, 2, true, PSIG, 840, 1070, 15, 35, 0.01, 15}};
   static constexpr heat_exchanger_type_data_t part_numbers[] = {{"1,2", sides, 1}};
   static constexpr heat_exchanger_data_t index[] = {{"Unit\nX", part_numbers, 1}};
-  const std::vector<catalogue_place_t> places = sides_of(index);
+  const std::vector<catalogue_place_t> places = sides_of(index_of(index));
 
   std::ostringstream out;
   sheet::write_csv(out, places);
@@ -151,6 +153,28 @@ TEST(CatalogueCsv, QuotesTextsThatNeedIt) {
     EXPECT_EQ(records[row][2], "Cold \"A\", side\r\nB");
     EXPECT_EQ(records[row][15], row == 1 ? "0.5" : "1.5");
   }
+}
+
+// Each character that RFC 4180 quotes, on its own and within a text; every
+// other text stands as it is.
+TEST(CatalogueCsv, QuotesEachSpecialCharacterOnItsOwn) {
+  const struct {
+    const char* text;
+    const char* field;
+  } cases[] = {
+      {"", ""},
+      {"Cold Air Side", "Cold Air Side"},
+      {",", "\",\""},
+      {"\"", "\"\"\"\""},
+      {"\r", "\"\r\""},
+      {"\n", "\"\n\""},
+      {"a\rb", "\"a\rb\""},
+      {"a\r\nb", "\"a\r\nb\""},
+      {"1,2", "\"1,2\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"tab\there; semicolon 'quote'", "tab\there; semicolon 'quote'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sheet::csv_field(c.text), c.field) << c.text;
 }
 
 TEST(CatalogueCsv, NumbersReadBackToTheSameDouble) {
@@ -172,7 +196,7 @@ TEST(CatalogueCsv, NumbersReadBackToTheSameDouble) {
 }
 
 TEST(CatalogueSamples, FollowTheEvaluationAcrossTheAcceptedRange) {
-  for (const catalogue_place_t& place : sides_of(heat_exchanger_data)) {
+  for (const catalogue_place_t& place : sides_of(program_catalogue)) {
     const air_passage_data_t& side = *place.side;
     SCOPED_TRACE(std::string(place.part_number->part_number_description) + " " +
                  side.air_passage_description);
@@ -256,7 +280,7 @@ TEST(CataloguePdf, ContentsAndPagesShowEverySideOnce) {
   char dir[] = "/tmp/catalogue_sheet_test.XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string script = std::string(dir) + "/catalogue.gp";
-  const std::vector<catalogue_place_t> places = sides_of(heat_exchanger_data);
+  const std::vector<catalogue_place_t> places = sides_of(program_catalogue);
   {
     std::FILE* file = std::fopen(script.c_str(), "wb");
     ASSERT_NE(file, nullptr);

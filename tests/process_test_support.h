@@ -51,7 +51,7 @@ inline std::string open_pseudo_terminal(int* master, std::string* terminal) {
   else if ((name = ptsname(*master)) == nullptr)
     step = "ptsname";
   if (step != nullptr) {
-    const std::string reason = std::string(step) + ": " + std::strerror(errno);
+    std::string reason = std::string(step) + ": " + std::strerror(errno);
     (void)close(*master);
     *master = -1;
     return reason;

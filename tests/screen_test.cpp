@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "expected_start.h"
-#include "process_test_support.h"
+#include "tests/expected_start.h"
+#include "tests/process_test_support.h"
 
 namespace {
 
@@ -339,7 +339,7 @@ const char* const command_question = "Enter 'q' to quit or 'r' to REPEAT:";
 // The banner, the unit menu and the second test as the screen shows them
 // after the repeat, typed answers included.
 const std::string second_test_screen =
-    std::string(EXPECTED_START) +
+    expected_start() +
     "> 5\n"
     "\n"
     "1. 968B0000-01\n"

@@ -11,7 +11,6 @@
 // chooses these, so that a variable left in the shell cannot point the
 // tests at another build. Listing the tests (--gtest_list_tests) needs no
 // PROGRAM.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,9 +33,11 @@
 #include <string>
 #include <vector>
 
-#include "expected_start.h"
-#include "process_test_support.h"
-#include "vantrel/program_index.h"
+#include "heat_exchander_airflow_pressure_drop.h"
+#include "support/catalogue_walk.h"
+#include "tests/dialogue_files.h"
+#include "tests/expected_start.h"
+#include "tests/process_test_support.h"
 
 namespace {
 
@@ -220,23 +222,7 @@ void expect_output(const run_result& result, const std::string& expected) {
                 << result.output.substr(from, 400);
 }
 
-// The names of the dialogue files that end in suffix, without it, sorted.
-std::vector<std::string> dialogue_files(const std::string& suffix) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(DIALOGUE_DIR);
-  if (dir == nullptr) return names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string file = entry->d_name;
-    if (file.size() > suffix.size() &&
-        file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
-      names.push_back(file.substr(0, file.size() - suffix.size()));
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> recorded_dialogues() { return dialogue_files(".in"); }
+using dialogue_files::recorded;
 
 class RecordedDialogue : public testing::TestWithParam<std::string> {};
 
@@ -248,26 +234,22 @@ TEST_P(RecordedDialogue, WholeOutputMatches) {
   expect_output(run_program(stdin_kind::file, base + ".in"), read_file(base + ".out"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogues, RecordedDialogue, testing::ValuesIn(recorded_dialogues()),
-                         [](const testing::TestParamInfo<std::string>& dialogue) {
-                           std::string name = dialogue.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Dialogues, RecordedDialogue, testing::ValuesIn(recorded()),
+                         dialogue_files::test_name);
 
-TEST(DialogueTable, IsNotEmpty) { EXPECT_FALSE(recorded_dialogues().empty()); }
+TEST(DialogueTable, IsNotEmpty) { EXPECT_FALSE(recorded().empty()); }
 
 // An expected output whose input was renamed or deleted would never be
 // compared again; a missing output fails its own dialogue's test.
 TEST(DialogueTable, EveryOutputHasItsInput) {
-  const std::vector<std::string> inputs = recorded_dialogues();
-  for (const std::string& name : dialogue_files(".out"))
+  const std::vector<std::string> inputs = recorded();
+  for (const std::string& name : dialogue_files::named(".out"))
     EXPECT_TRUE(std::binary_search(inputs.begin(), inputs.end(), name))
         << DIALOGUE_DIR "/" << name << ".out has no " << name << ".in";
 }
 
 // Everything up to the first prompt's marker.
-const std::string start = EXPECTED_START;
+const std::string start = expected_start();
 
 const std::string read_errors_then_goodbye =
     "> Input error. Try again.\n"
@@ -384,7 +366,7 @@ TEST(Verdict, AtEveryAnchorTheTabulatedLimitPassesAndTheNextDoubleAboveFails) {
   std::string script;
   std::vector<std::string> want;
   std::vector<std::string> cases;  // which anchor each pair of verdicts is for
-  for (const catalogue_place_t& place : sides_of(heat_exchanger_data)) {
+  for (const catalogue_place_t& place : sides_of(program_catalogue)) {
     const air_passage_data_t& side = *place.side;
     if (side.recalculated_required) continue;
     for (uint8_t k = 0; k < side.anchors_data_size; k++) {
@@ -410,6 +392,52 @@ TEST(Verdict, AtEveryAnchorTheTabulatedLimitPassesAndTheNextDoubleAboveFails) {
   ASSERT_EQ(got.size(), want.size()) << "a value was refused";
   for (std::size_t i = 0; i < want.size(); i++)
     EXPECT_EQ(got[i], want[i]) << cases[i / 2] << (i % 2 == 0 ? ", the limit" : ", above it");
+}
+
+// Every menu refuses the number one past its last line and takes its last
+// line, with the counts taken from the catalogue itself, so that a unit,
+// part number or side added later moves the boundary with it. One test per
+// part number: the unit menu and the part-number menu refuse their count
+// plus one, then the side menu does, and its last side is chosen.
+TEST(MenuBoundary, EveryMenuRefusesOnePastItsLastLine) {
+  const std::string refused_unit = "Incorrect heat exchanger number. Try again.";
+  const std::string refused_part = "Incorrect heat exchanger part number. Try again.";
+  const std::string refused_side = "Incorrect heat exchanger air passage number. Try again.";
+  std::string script;
+  std::vector<std::string> want_refusals, want_sides;
+  const catalogue_index_t& index = program_catalogue;
+  for (uint8_t u = 0; u < index.size; u++) {
+    const heat_exchanger_data_t& unit = index.units[u];
+    for (uint8_t p = 0; p < unit.heat_exchanger_type_data_size; p++) {
+      const heat_exchanger_type_data_t& part_number = unit.heat_exchanger_type_data[p];
+      const uint8_t sides = part_number.air_passages_data_size;
+      const air_passage_data_t& side = part_number.air_passages_data[sides - 1];
+      script += std::to_string(index.size + 1) + "\n" + std::to_string(u + 1) + "\n" +
+                std::to_string(unit.heat_exchanger_type_data_size + 1) + "\n" +
+                std::to_string(p + 1) + "\n" + std::to_string(sides + 1) + "\n" +
+                std::to_string(sides) + "\n" + typed(side.air_passage_anchors[0].airflow) + "\n" +
+                typed(side.min_airflow_pressure) + "\n";
+      if (side.recalculated_required)
+        script +=
+            typed(side.min_barometric_pressure) + "\n" + typed(side.min_airflow_temperature) + "\n";
+      script += "r\n";
+      want_refusals.insert(want_refusals.end(), {refused_unit, refused_part, refused_side});
+      want_sides.push_back(std::string("Side: ") + side.air_passage_description);
+    }
+  }
+  const run_result result = run_with_input(script + "q\n");
+  EXPECT_EQ(result.exit_status, 0);
+  std::vector<std::string> refusals, sides;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, 2, "> ") == 0) line.erase(0, 2);
+    if (line == refused_unit || line == refused_part || line == refused_side)
+      refusals.push_back(line);
+    if (line.compare(0, 6, "Side: ") == 0) sides.push_back(line);
+  }
+  EXPECT_EQ(refusals, want_refusals);
+  EXPECT_EQ(sides, want_sides);
 }
 
 // Where the program's standard output goes in the write-failure tests.
@@ -561,6 +589,53 @@ TEST(Stdout, NonBlockingPipeWithASlowReaderGetsEverything) {
   for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
     result.output.append(buffer, static_cast<std::size_t>(n));
   close(pipe_ends[0]);
+  const program_end end = wait_for_program(pid);
+  result.exit_status = end.exit_status;
+  (void)std::remove(input_path.c_str());
+  expect_output(result, start + repeated("> Error: Not a valid number. Try again.\n", refusals) +
+                            "> Goodbye.\n");
+  EXPECT_LT(end.cpu_seconds, WAITING_CPU_SECONDS_MAX);
+}
+
+// A write to a pipe of up to 4,096 bytes, the size of the program's output
+// buffer, is never cut short; a non-blocking terminal whose reader pauses
+// takes part of a write and refuses the rest. The part that was taken must
+// not be sent again, and the rest must follow it: the screen shows every
+// byte once, in order. The terminal is raw, so that it passes the bytes as
+// written.
+TEST(Stdout, NonBlockingTerminalThatTakesPartOfAWriteGetsTheRestOnce) {
+  if (!program.launcher.empty())
+    GTEST_SKIP() << "a launched program's console is the launcher's own";
+  const std::string missing = pseudo_terminal_missing();
+  if (!missing.empty()) GTEST_SKIP() << "no pseudo-terminal can be opened: " << missing;
+  int master = -1;
+  std::string terminal;
+  ASSERT_EQ(process_test::open_pseudo_terminal(&master, &terminal), "");
+  const int program_side = open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(program_side, 0) << std::strerror(errno);
+  termios modes{};
+  ASSERT_EQ(tcgetattr(program_side, &modes), 0);
+  cfmakeraw(&modes);
+  ASSERT_EQ(tcsetattr(program_side, TCSANOW, &modes), 0);
+
+  const std::size_t refusals = 4000;
+  const std::string input_path = temp_path("stdin");
+  write_file(input_path, std::string(refusals, '\n'));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, program_side, 1);
+  posix_spawn_file_actions_addclose(&actions, master);
+  const process_test::environment_with_term environment("");  // no clear: the bytes alone
+  const pid_t pid = start_program(&actions, environment.envp());
+  posix_spawn_file_actions_destroy(&actions);
+  (void)close(program_side);
+  usleep(PEER_DELAY_US);
+  run_result result{"", -1};
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  (void)close(master);
   const program_end end = wait_for_program(pid);
   result.exit_status = end.exit_status;
   (void)std::remove(input_path.c_str());

@@ -1,8 +1,8 @@
 // One evaluation with its inputs by value, for the tests and tools that hold
 // the evaluation against expected figures. The corrected pressure starts at a
 // recognisable value, so a caller can tell whether it was written.
-#ifndef VANTREL_EVALUATE_H
-#define VANTREL_EVALUATE_H
+#ifndef SUPPORT_EVALUATE_H
+#define SUPPORT_EVALUATE_H
 
 #include "vantrel/vantrel.h"
 
@@ -22,4 +22,4 @@ inline evaluation_t evaluate(const air_passage_data_t& side, double airflow, dou
   return result;
 }
 
-#endif  // VANTREL_EVALUATE_H
+#endif  // SUPPORT_EVALUATE_H

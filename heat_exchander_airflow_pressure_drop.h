@@ -1,0 +1,16 @@
+// The program as the tools and tests reach it without starting it as a
+// process of its own: its catalogue index, and its whole run. They link the
+// program's library build, which is the root source without main.
+#ifndef HEAT_EXCHANDER_AIRFLOW_PRESSURE_DROP_H
+#define HEAT_EXCHANDER_AIRFLOW_PRESSURE_DROP_H
+
+#include "vantrel/vantrel.h"
+
+// The catalogue index the program is built with, in menu order.
+extern const catalogue_index_t program_catalogue;
+
+// Runs the program as main does, on the standard input and output it finds,
+// and returns its exit status.
+int run_program(int argc, char** argv);
+
+#endif  // HEAT_EXCHANDER_AIRFLOW_PRESSURE_DROP_H
