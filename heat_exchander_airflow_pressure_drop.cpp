@@ -11,8 +11,12 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
+#include "vantrel/catalogue_csv.h"
+#include "vantrel/command_line.h"
 #include "vantrel/console.h"
 #include "vantrel/output.h"
 #include "vantrel/vantrel.h"
@@ -182,17 +186,85 @@ bool run_test() {
   return command != USER_COMMAND_QUIT;
 }
 
+constexpr char HELP[] =
+    "Usage: heat_exchander_airflow_pressure_drop [OPTION]\n"
+    "Airflow pressure-drop test of aircraft heat exchangers. With no option, the\n"
+    "test dialogue runs on standard input and output.\n"
+    "\n"
+    "  --version    print the program's version and the SHA-256 digest of its\n"
+    "               catalogue, which together identify what judges a unit\n"
+    "  --catalogue  write the catalogue built into the program as CSV (RFC 4180);\n"
+    "               its SHA-256 is the digest that --version prints\n"
+    "  --help       print this help\n";
+
+// Exit statuses besides 0: a write that failed (output.h), a refused
+// command line.
+constexpr int EXIT_REFUSED = 2;
+
+// Hands the catalogue CSV's bytes to standard output.
+void output_sink(void* context, const char* bytes, std::size_t length) {
+  (void)context;
+  output_bytes(bytes, length);
+}
+
+// --version: the program's name and VERSION, then the catalogue's digest.
+void print_version() {
+  char digest[SHA256_HEX_SIZE];
+  catalogue_digest(program_catalogue, digest);
+  output_literal("heat_exchander_airflow_pressure_drop ");
+  output_line(program_version);
+  output_literal("catalogue sha256 ");
+  output_line(digest);
+}
+
+// --catalogue: the catalogue CSV, byte for byte as the catalogue sheet has it.
+void print_catalogue() {
+  if (!console_binary_output()) {
+    (void)std::fputs(
+        "heat_exchander_airflow_pressure_drop: cannot put standard output in binary mode\n",
+        stderr);
+    std::exit(1);
+  }
+  write_catalogue_csv(program_catalogue, byte_sink_t{output_sink, nullptr});
+}
+
+// Names what is wrong with the command line on standard error.
+void print_refusal(const char* problem) {
+  (void)std::fprintf(stderr,
+                     "heat_exchander_airflow_pressure_drop: %s\n"
+                     "Try 'heat_exchander_airflow_pressure_drop --help'.\n",
+                     problem);
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv) {
-  (void)argc;  // the dialogue takes no arguments
-  (void)argv;
-  (void)std::setlocale(LC_NUMERIC, "C");
-  console_prepare();
-  output_prepare();
-  while (run_test()) {
+  command_line_t line;
+  read_command_line(&line, argc, argv);
+  if (line.mode == MODE_REFUSED) {
+    print_refusal(line.problem);
+    return EXIT_REFUSED;
   }
-  output_literal("Goodbye.\n");
+  (void)std::setlocale(LC_NUMERIC, "C");
+  output_prepare();
+  switch (line.mode) {
+    case MODE_VERSION:
+      print_version();
+      break;
+    case MODE_CATALOGUE:
+      print_catalogue();
+      break;
+    case MODE_HELP:
+      output_literal(HELP);
+      break;
+    case MODE_DIALOGUE:
+    case MODE_REFUSED:
+      console_prepare();
+      while (run_test()) {
+      }
+      output_literal("Goodbye.\n");
+      break;
+  }
   output_flush();
   return 0;
 }

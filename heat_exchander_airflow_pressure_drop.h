@@ -9,6 +9,11 @@
 // The catalogue index the program is built with, in menu order.
 extern const catalogue_index_t program_catalogue;
 
+// The program's VERSION: the project version, and in a build from a git
+// checkout "+" and the commit ("1.1.0+e163983", "-dirty" for a changed
+// tree). With the catalogue's digest it names what judged a unit.
+extern const char program_version[];
+
 // Runs the program as main does, on the standard input and output it finds,
 // and returns its exit status.
 int run_program(int argc, char** argv);

@@ -1,5 +1,5 @@
-// Writers of the catalogue sheet: the CSV file of the anchors and the gnuplot
-// script of the PDF, both from the tables and the program's evaluation.
+// Writer of the catalogue sheet's gnuplot script: the PDF's pages from the
+// tables and the program's evaluation.
 //
 // Assumptions: the script is for gnuplot 5 (inline data blocks) with the
 // cairo PDF terminal; text is set without gnuplot's enhanced mode, so only
@@ -7,40 +7,22 @@
 #include "catalogue/sheet.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <system_error>
 
 #include "support/evaluate.h"
+#include "vantrel/number.h"
 
 namespace sheet {
-
-const char* const CSV_COLUMNS[16] = {"unit",
-                                     "part_number",
-                                     "side",
-                                     "pressure_unit",
-                                     "density_corrected",
-                                     "airflow_min_lb_min",
-                                     "airflow_max_lb_min",
-                                     "static_inlet_pressure_min",
-                                     "static_inlet_pressure_max",
-                                     "barometric_pressure_min_mbar",
-                                     "barometric_pressure_max_mbar",
-                                     "air_temperature_min_c",
-                                     "air_temperature_max_c",
-                                     "anchor",
-                                     "airflow_lb_min",
-                                     "max_pressure_drop"};
 
 namespace {
 
 // Layout of a page, in fractions of the A4 page (screen coordinates).
+// The chart's frame and the footer's rule are in sheet.h.
 constexpr double LEFT = 0.08;
-constexpr double RIGHT = 0.93;
-constexpr double CHART_TOP = 0.585;
-constexpr double CHART_BOTTOM = 0.07;
-constexpr double CHART_LEFT = 0.13;
+constexpr double RIGHT = CHART_RIGHT;
+constexpr double BODY_BOTTOM = 0.07;  // nothing of the contents goes lower
+constexpr double LINE = 0.0215;       // one line of the contents
 
 // The name the program prints for a pressure unit.
 const char* unit_name(airflow_pressure_unit_t unit) { return unit == PSIG ? "PSIG" : "KPA"; }
@@ -49,12 +31,6 @@ const char* unit_name(airflow_pressure_unit_t unit) { return unit == PSIG ? "PSI
 double first_airflow(const air_passage_data_t& side) { return side.air_passage_anchors[0].airflow; }
 double last_airflow(const air_passage_data_t& side) {
   return side.air_passage_anchors[side.anchors_data_size - 1].airflow;
-}
-
-// One CSV record and its CR LF.
-void write_record(std::ostream& out, const std::vector<std::string>& fields) {
-  for (std::size_t i = 0; i < fields.size(); i++) out << (i > 0 ? "," : "") << csv_field(fields[i]);
-  out << "\r\n";
 }
 
 // A gnuplot string literal; a line break becomes a space, as a label is one line.
@@ -74,11 +50,11 @@ std::string coord(double value) {
   return length > 0 && static_cast<std::size_t>(length) < sizeof text ? text : "0";
 }
 
-// A tic value as it is labelled: 0.02, 5, 1000.
-std::string tic_text(double value) {
+// An axis end, with digits enough that the end tic stays inside the range.
+std::string range_end(double value) {
   char text[32];
-  const int length = std::snprintf(text, sizeof text, "%g", value);
-  return length > 0 && static_cast<std::size_t>(length) < sizeof text ? text : "0";
+  const int length = std::snprintf(text, sizeof text, "%.12g", value);
+  return length > 0 && static_cast<std::size_t>(length) < sizeof text ? text : "1";
 }
 
 // The largest of 1, 2, 3, 5 times a power of ten that is at most value.
@@ -103,6 +79,9 @@ void axis_range(double low, double high, double* axis_low, double* axis_high) {
   *axis_low = step_below(low / 1.05);
   *axis_high = step_above(high * 1.05);
 }
+
+// True for a value that a logarithmic axis can show.
+bool loggable(double value) { return std::isfinite(value) && value > 0.0; }
 
 // Explicit tics over [low, high]: 1, 2, 3 and 5 of every decade labelled (so a
 // range shorter than a decade still has labels at both ends), the other
@@ -151,16 +130,86 @@ void rule(std::ostream& out, double x1, double x2, double y) {
       << coord(x2) << ", screen " << coord(y) << " nohead lw 0.6\n";
 }
 
-// Page 1: what the sheet is, and every side with its page.
-void write_contents(std::ostream& out, const std::vector<catalogue_place_t>& places,
-                    const std::string& version) {
-  label(out, LEFT, 0.955, "Catalogue sheet", "font \"DejaVu Sans:Bold,18\"");
-  label(out, LEFT, 0.925,
-        "Heat exchanger airflow pressure-drop test, program version " + version + ".");
-  label(out, LEFT, 0.905,
-        "Every figure comes from the program's compiled catalogue tables; every chart samples the");
-  label(out, LEFT, 0.887, "limit curve through the program's own evaluation (get_pressure_drop).");
-  const double header = 0.85;
+// The footer of every page: the program, its catalogue's digest, the page.
+void write_footer(std::ostream& out, const identity_t& identity, std::size_t page,
+                  std::size_t pages) {
+  rule(out, LEFT, RIGHT, FOOTER_RULE);
+  const std::string small = "font \"DejaVu Sans,8\"";
+  label(out, LEFT, 0.036, "Program: heat_exchander_airflow_pressure_drop " + identity.version,
+        small);
+  label(out, RIGHT, 0.036, "Page " + std::to_string(page) + " of " + std::to_string(pages),
+        small + " right");
+  label(out, LEFT, 0.018, "Catalogue sha256: " + identity.digest, small);
+}
+
+// What the contents list, in order: a unit's heading, or one of its sides.
+struct contents_line_t {
+  std::size_t place;  // position in the walk
+  bool unit_heading;
+};
+
+// Where a contents line, or the approval block, goes.
+struct spot_t {
+  std::size_t page;  // 0-based among the contents pages
+  double y;          // its base line
+};
+
+// The top of the list on the first contents page, below the title and the
+// introduction, and on a continuation page; each is under a column header.
+constexpr double FIRST_LIST_TOP = 0.84;
+constexpr double NEXT_LIST_TOP = 0.91;
+
+// The approval block's height: its heading lines, a line per unit for the
+// manual's revision, and the three lines to sign.
+double approval_height(std::size_t units) {
+  return LINE * (1.5 + 3.0 + 1.4 * static_cast<double>(units) + 0.8 + 3 * 1.9);
+}
+
+// The contents laid out: a spot for every line, then for the approval block,
+// which is kept whole; a unit's heading is never left alone at a page's foot.
+struct contents_layout_t {
+  std::vector<contents_line_t> lines;
+  std::vector<spot_t> spots;
+  spot_t approval;
+  std::size_t units;
+  std::size_t pages;
+};
+
+contents_layout_t lay_out_contents(const std::vector<catalogue_place_t>& places) {
+  contents_layout_t layout{{}, {}, {0, 0.0}, 0, 1};
+  const heat_exchanger_data_t* unit = nullptr;
+  for (std::size_t i = 0; i < places.size(); i++) {
+    if (places[i].unit != unit) {
+      unit = places[i].unit;
+      layout.units++;
+      layout.lines.push_back({i, true});
+    }
+    layout.lines.push_back({i, false});
+  }
+  std::size_t page = 0;
+  double y = FIRST_LIST_TOP;
+  for (std::size_t k = 0; k < layout.lines.size(); k++) {
+    const double height = layout.lines[k].unit_heading ? 1.5 * LINE : LINE;
+    const double needed = layout.lines[k].unit_heading ? height + LINE : height;
+    if (y - needed < BODY_BOTTOM) {
+      page++;
+      y = NEXT_LIST_TOP;
+    }
+    y -= height;
+    layout.spots.push_back({page, y});
+  }
+  if (y - approval_height(layout.units) < BODY_BOTTOM) {
+    page++;
+    y = NEXT_LIST_TOP + LINE;
+  }
+  layout.approval = {page, y};
+  layout.pages = page + 1;
+  return layout;
+}
+
+// The column heads of the contents list, above the list's top.
+void write_column_heads(std::ostream& out, double top) {
+  const double header = top + 0.01;
   const std::string bold = "font \"DejaVu Sans:Bold,11\"";
   label(out, LEFT + 0.03, header, "Part number", bold);
   label(out, 0.30, header, "Side", bold);
@@ -168,26 +217,78 @@ void write_contents(std::ostream& out, const std::vector<catalogue_place_t>& pla
   label(out, 0.71, header, "Density correction", bold);
   label(out, RIGHT, header, "Page", bold + " right");
   rule(out, LEFT, RIGHT, header - 0.009);
-  const double step = 0.0215;
-  double y = header - 0.01;
+}
+
+// The approval block: the manuals' revisions reviewed against, a line per
+// unit, and the reviewer's name, signature and date.
+void write_approval(std::ostream& out, const std::vector<catalogue_place_t>& places, double top) {
+  const std::string bold = "font \"DejaVu Sans:Bold,11\"";
+  double y = top - 1.5 * LINE;
+  label(out, LEFT, y, "Approval", bold);
+  y -= LINE;
+  label(out, LEFT, y,
+        "I have checked every figure of this sheet against the maintenance manuals at the");
+  y -= LINE;
+  label(out, LEFT, y, "revisions below. The footer names the program and catalogue they apply to.");
   const heat_exchanger_data_t* unit = nullptr;
-  for (std::size_t i = 0; i < places.size(); i++) {
-    const catalogue_place_t& place = places[i];
-    if (place.unit != unit) {
-      unit = place.unit;
-      y -= step * 1.5;
-      label(out, LEFT, y, unit->heat_exchanger_description, bold);
-    }
-    y -= step;
-    label(out, LEFT + 0.03, y, place.part_number->part_number_description);
-    label(out, 0.30, y, place.side->air_passage_description);
-    label(out, 0.60, y, unit_name(place.side->airflow_pressure_unit));
-    label(out, 0.71, y, place.side->recalculated_required ? "yes" : "no");
-    label(out, RIGHT, y, std::to_string(side_page(i)), "right");
+  for (const catalogue_place_t& place : places) {
+    if (place.unit == unit) continue;
+    unit = place.unit;
+    y -= 1.4 * LINE;
+    label(out, LEFT + 0.03, y, unit->heat_exchanger_description);
+    label(out, 0.60, y, "Revision ______________");
+    label(out, RIGHT, y, "Date ______________", "right");
   }
-  out << "unset border\nunset tics\nunset key\nunset grid\nunset logscale\n"
-         "set xrange [0:1]\nset yrange [0:1]\n"
-         "plot 2 notitle\n";  // nothing in range: the page is its labels
+  y -= 0.8 * LINE;
+  for (const char* blank : {"Name", "Signature", "Date"}) {
+    y -= 1.9 * LINE;
+    label(out, LEFT, y, blank);
+    label(out, LEFT + 0.12, y, std::string(42, '_'));
+  }
+}
+
+// The contents pages: what the sheet is, every side with its page, and the
+// approval block.
+void write_contents(std::ostream& out, const std::vector<catalogue_place_t>& places,
+                    const identity_t& identity, std::size_t pages) {
+  const contents_layout_t layout = lay_out_contents(places);
+  for (std::size_t page = 0; page < layout.pages; page++) {
+    out << "\n# Page " << page + 1 << "\nunset label\nunset arrow\n";
+    if (page == 0) {
+      label(out, LEFT, 0.955, "Catalogue sheet", "font \"DejaVu Sans:Bold,18\"");
+      label(out, LEFT, 0.925,
+            "Heat exchanger airflow pressure-drop test: the limits built into the program.");
+      label(out, LEFT, 0.905,
+            "Every figure comes from the program's compiled catalogue tables; every chart samples "
+            "the");
+      label(out, LEFT, 0.887,
+            "limit curve through the program's own evaluation (get_pressure_drop).");
+    } else {
+      label(out, LEFT, 0.955, "Catalogue sheet, continued", "font \"DejaVu Sans:Bold,18\"");
+    }
+    bool heads = false;
+    for (std::size_t k = 0; k < layout.lines.size(); k++) {
+      if (layout.spots[k].page != page) continue;
+      if (!heads) write_column_heads(out, page == 0 ? FIRST_LIST_TOP : NEXT_LIST_TOP);
+      heads = true;
+      const catalogue_place_t& place = places[layout.lines[k].place];
+      const double y = layout.spots[k].y;
+      if (layout.lines[k].unit_heading) {
+        label(out, LEFT, y, place.unit->heat_exchanger_description, "font \"DejaVu Sans:Bold,11\"");
+        continue;
+      }
+      label(out, LEFT + 0.03, y, place.part_number->part_number_description);
+      label(out, 0.30, y, place.side->air_passage_description);
+      label(out, 0.60, y, unit_name(place.side->airflow_pressure_unit));
+      label(out, 0.71, y, place.side->recalculated_required ? "yes" : "no");
+      label(out, RIGHT, y, std::to_string(layout.pages + layout.lines[k].place + 1), "right");
+    }
+    if (layout.approval.page == page) write_approval(out, places, layout.approval.y);
+    write_footer(out, identity, page + 1, pages);
+    out << "unset border\nunset tics\nunset key\nunset grid\nunset logscale\n"
+           "set xrange [0:1]\nset yrange [0:1]\n"
+           "plot 2 notitle\n";  // nothing in range: the page is its labels
+  }
 }
 
 // The side's description and accepted ranges, top left of its page.
@@ -255,28 +356,25 @@ void write_anchor_table(std::ostream& out, const air_passage_data_t& side) {
 }
 
 // One page: text, anchor table and the log-log chart of the limit curve.
-void write_side_page(std::ostream& out, const catalogue_place_t& place, std::size_t page,
-                     std::size_t pages) {
+void write_side_page(std::ostream& out, const catalogue_place_t& place,
+                     const std::vector<sample_t>& samples, const identity_t& identity,
+                     std::size_t page, std::size_t pages) {
   const air_passage_data_t& side = *place.side;
-  const std::vector<sample_t> samples = sample_curve(side);
   out << "\n# Page " << page << "\nunset label\nunset arrow\n";
-  label(out, RIGHT, 0.975, "Page " + std::to_string(page) + " of " + std::to_string(pages),
-        "right");
   write_side_text(out, place);
   write_anchor_table(out, side);
+  write_footer(out, identity, page, pages);
 
-  double lowest = side.air_passage_anchors[0].pressure, highest = lowest;
-  for (const sample_t& s : samples) {
-    lowest = std::min(lowest, s.limit);
-    highest = std::max(highest, s.limit);
-  }
-  double x_low, x_high, y_low, y_high;
-  axis_range(first_airflow(side), last_airflow(side), &x_low, &x_high);
-  axis_range(lowest, highest, &y_low, &y_high);
+  const axes_t axes = axes_of(side, samples);
+  const double x_low = axes.airflow_low, x_high = axes.airflow_high;
+  const double y_low = axes.limit_low, y_high = axes.limit_high;
+  // The ranges reach a hair beyond the end tics: a tic exactly on the end of
+  // a logarithmic range may round outside it and lose its label.
+  constexpr double HAIR = 1.0 + 1e-6;
   const std::string pressure_unit = unit_name(side.airflow_pressure_unit);
   out << "set border 15 lw 1\nset logscale xy\n"
-      << "set xrange [" << tic_text(x_low) << ":" << tic_text(x_high) << "]\n"
-      << "set yrange [" << tic_text(y_low) << ":" << tic_text(y_high) << "]\n"
+      << "set xrange [" << range_end(x_low / HAIR) << ":" << range_end(x_high * HAIR) << "]\n"
+      << "set yrange [" << range_end(y_low / HAIR) << ":" << range_end(y_high * HAIR) << "]\n"
       << "set xtics out nomirror " << log_tics(x_low, x_high) << "\n"
       << "set ytics out nomirror " << log_tics(y_low, y_high) << "\n"
       << "set grid xtics mxtics ytics mytics back lt 1 lw 0.8 lc rgb \"#a8a8a8\", "
@@ -306,17 +404,14 @@ void write_side_page(std::ostream& out, const catalogue_place_t& place, std::siz
 }  // namespace
 
 std::string shortest(double value) {
-  char text[64];  // the shortest form of any double is under 30 characters
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-  if (result.ec != std::errc()) return "nan";
-  return std::string(text, result.ptr);
+  char text[SHORTEST_TEXT_MAX];
+  return std::string(text, format_shortest(text, value));
 }
 
-std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string field = "\"";
-  for (const char c : text) field += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return field + "\"";
+std::string tic_text(double value) {
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%g", value);
+  return length > 0 && static_cast<std::size_t>(length) < sizeof text ? text : "0";
 }
 
 std::vector<sample_t> sample_curve(const air_passage_data_t& side) {
@@ -335,31 +430,50 @@ std::vector<sample_t> sample_curve(const air_passage_data_t& side) {
   return samples;
 }
 
-void write_csv(std::ostream& out, const std::vector<catalogue_place_t>& places) {
-  write_record(out, std::vector<std::string>(std::begin(CSV_COLUMNS), std::end(CSV_COLUMNS)));
-  for (const catalogue_place_t& place : places) {
-    const air_passage_data_t& side = *place.side;
-    const bool corrected = side.recalculated_required;
-    for (std::size_t i = 0; i < side.anchors_data_size; i++) {
-      // Barometric pressure and temperature bounds are left empty where they
-      // are never read: nothing is asked for on those sides.
-      write_record(out, {place.unit->heat_exchanger_description,
-                         place.part_number->part_number_description, side.air_passage_description,
-                         unit_name(side.airflow_pressure_unit), corrected ? "yes" : "no",
-                         shortest(first_airflow(side)), shortest(last_airflow(side)),
-                         shortest(side.min_airflow_pressure), shortest(side.max_airflow_pressure),
-                         corrected ? shortest(side.min_barometric_pressure) : "",
-                         corrected ? shortest(side.max_barometric_pressure) : "",
-                         corrected ? shortest(side.min_airflow_temperature) : "",
-                         corrected ? shortest(side.max_airflow_temperature) : "",
-                         std::to_string(i + 1), shortest(side.air_passage_anchors[i].airflow),
-                         shortest(side.air_passage_anchors[i].pressure)});
-    }
+axes_t axes_of(const air_passage_data_t& side, const std::vector<sample_t>& samples) {
+  double lowest = side.air_passage_anchors[0].pressure, highest = lowest;
+  for (const sample_t& sample : samples) {
+    lowest = std::min(lowest, sample.limit);
+    highest = std::max(highest, sample.limit);
   }
+  axes_t axes{};
+  axis_range(first_airflow(side), last_airflow(side), &axes.airflow_low, &axes.airflow_high);
+  axis_range(lowest, highest, &axes.limit_low, &axes.limit_high);
+  return axes;
 }
 
-void write_gnuplot(std::ostream& out, const std::vector<catalogue_place_t>& places,
-                   const std::string& version) {
+std::size_t contents_pages(const std::vector<catalogue_place_t>& places) {
+  return lay_out_contents(places).pages;
+}
+
+bool write_gnuplot(std::ostream& out, const std::vector<catalogue_place_t>& places,
+                   const identity_t& identity, std::string* problem) {
+  // Everything is checked before anything is drawn: a logarithm of a limit
+  // that is not a positive number would send the tic loops astray.
+  std::vector<std::vector<sample_t>> samples;
+  for (const catalogue_place_t& place : places) {
+    const air_passage_data_t& side = *place.side;
+    const std::string where = std::string(place.unit->heat_exchanger_description) + ", " +
+                              place.part_number->part_number_description + ", " +
+                              side.air_passage_description + ": ";
+    for (std::size_t i = 0; i < side.anchors_data_size; i++) {
+      const airflow_to_pressure_anchors_data_t& anchor = side.air_passage_anchors[i];
+      if (!loggable(anchor.airflow) || !loggable(anchor.pressure)) {
+        *problem = where + "anchor " + std::to_string(i + 1) + " is not positive";
+        return false;
+      }
+    }
+    samples.push_back(sample_curve(side));
+    for (const sample_t& sample : samples.back()) {
+      if (!loggable(sample.limit)) {
+        *problem = where + "the limit at " + shortest(sample.airflow) + " LB/MIN is " +
+                   shortest(sample.limit) + ", which a logarithmic chart cannot show";
+        return false;
+      }
+    }
+  }
+  const std::size_t first_side_page = contents_pages(places) + 1;
+  const std::size_t pages = first_side_page - 1 + places.size();
   out << "# The catalogue sheet: run gnuplot on this file in its own directory.\n"
          "set terminal pdfcairo size 21cm,29.7cm font \"DejaVu Sans,11\" noenhanced\n"
          "set output \"catalogue.pdf\"\n"
@@ -367,10 +481,11 @@ void write_gnuplot(std::ostream& out, const std::vector<catalogue_place_t>& plac
       << coord(CHART_LEFT) << "\nset rmargin at screen " << coord(RIGHT)
       << "\nset bmargin at screen " << coord(CHART_BOTTOM) << "\nset tmargin at screen "
       << coord(CHART_TOP) << "\n";
-  write_contents(out, places, version);
+  write_contents(out, places, identity, pages);
   for (std::size_t i = 0; i < places.size(); i++)
-    write_side_page(out, places[i], side_page(i), places.size() + 1);
+    write_side_page(out, places[i], samples[i], identity, first_side_page + i, pages);
   out << "unset output\n";
+  return true;
 }
 
 }  // namespace sheet

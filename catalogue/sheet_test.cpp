@@ -1,6 +1,7 @@
-// Catalogue sheet test: the CSV file read back as RFC 4180 against the
-// compiled tables, the sampled curves against the evaluation, and, where
-// gnuplot and pdftotext are installed, the PDF read back page by page.
+// Catalogue sheet test: the sampled curves against a log-log line worked out
+// here, a wrong table refused instead of drawn, and, where gnuplot and
+// pdftotext are installed, the PDF read back page by page, word by word,
+// with each word's place on the page: everything a reviewer relies on.
 #include "catalogue/sheet.h"
 
 #include <gtest/gtest.h>
@@ -9,204 +10,38 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "heat_exchander_airflow_pressure_drop.h"
 #include "support/catalogue_walk.h"
-#include "support/evaluate.h"
+#include "vantrel/catalogue_csv.h"
 
 namespace {
 
-using records_t = std::vector<std::vector<std::string>>;
-
-// Parses RFC 4180 text in which every record ends in CR LF; false on any
-// other form (a bare LF or CR, a stray quote, a record without its CR LF).
-bool parse_csv(const std::string& text, records_t* records) {
-  std::vector<std::string> record;
-  std::string field;
+// The limit on the log-log line between the anchors around the airflow,
+// worked out in long double from the anchors alone.
+double log_log_line(const air_passage_data_t& side, double airflow) {
+  const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
   std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '"') {
-      for (i++;; i++) {
-        if (i >= text.size()) return false;
-        if (text[i] == '"' && text.compare(i, 2, "\"\"") == 0) {
-          field += '"';
-          i++;
-        } else if (text[i] == '"') {
-          i++;
-          break;
-        } else {
-          field += text[i];
-        }
-      }
-    } else {
-      for (; i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n'; i++) {
-        if (text[i] == '"') return false;
-        field += text[i];
-      }
-    }
-    record.push_back(field);
-    field.clear();
-    if (i < text.size() && text[i] == ',') {
-      i++;
-      if (i == text.size()) return false;
-      continue;
-    }
-    if (text.compare(i, 2, "\r\n") != 0) return false;
-    i += 2;
-    records->push_back(record);
-    record.clear();
-  }
-  return record.empty();
+  while (i + 2 < side.anchors_data_size && curve[i + 1].airflow < airflow) i++;
+  const long double t = (std::log(static_cast<long double>(airflow)) -
+                         std::log(static_cast<long double>(curve[i].airflow))) /
+                        (std::log(static_cast<long double>(curve[i + 1].airflow)) -
+                         std::log(static_cast<long double>(curve[i].airflow)));
+  const long double low = std::log(static_cast<long double>(curve[i].pressure));
+  const long double high = std::log(static_cast<long double>(curve[i + 1].pressure));
+  return static_cast<double>(std::exp(low + t * (high - low)));
 }
 
-// The CSV file of these sides, parsed.
-records_t csv_of(const std::vector<catalogue_place_t>& places) {
-  std::ostringstream out;
-  sheet::write_csv(out, places);
-  records_t records;
-  EXPECT_TRUE(parse_csv(out.str(), &records)) << out.str().substr(0, 400);
-  return records;
-}
-
-// A number field: it reads back to exactly the table's double, and in the
-// short form the table's decimal literal has (0.14, not 0.14000000000000001).
-void expect_number(const std::string& field, double value, const char* column) {
-  char* end = nullptr;
-  EXPECT_EQ(std::strtod(field.c_str(), &end), value) << column << " '" << field << "'";
-  EXPECT_TRUE(end != nullptr && *end == '\0') << column << " '" << field << "'";
-  char literal[32];
-  (void)std::snprintf(literal, sizeof literal, "%.15g", value);
-  EXPECT_EQ(field, literal) << column;
-}
-
-TEST(CatalogueCsv, ReadsBackAsTheCompiledTables) {
-  const std::vector<catalogue_place_t> places = sides_of(program_catalogue);
-  ASSERT_FALSE(places.empty());
-  const records_t records = csv_of(places);
-  ASSERT_FALSE(records.empty());
-  EXPECT_EQ(records[0],
-            std::vector<std::string>(std::begin(sheet::CSV_COLUMNS), std::end(sheet::CSV_COLUMNS)));
-  std::size_t row = 1;
-  std::set<std::string> sides_seen;
-  for (const catalogue_place_t& place : places) {
-    const air_passage_data_t& side = *place.side;
-    const std::string key = std::string(place.unit->heat_exchanger_description) + "|" +
-                            place.part_number->part_number_description + "|" +
-                            side.air_passage_description;
-    EXPECT_TRUE(sides_seen.insert(key).second) << "twice: " << key;
-    const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
-    const uint8_t n = side.anchors_data_size;
-    for (uint8_t i = 0; i < n; i++, row++) {
-      ASSERT_LT(row, records.size()) << key;
-      const std::vector<std::string>& r = records[row];
-      ASSERT_EQ(r.size(), 16U) << "row " << row;
-      SCOPED_TRACE(key + " anchor " + std::to_string(i + 1));
-      EXPECT_EQ(r[0], place.unit->heat_exchanger_description);
-      EXPECT_EQ(r[1], place.part_number->part_number_description);
-      EXPECT_EQ(r[2], side.air_passage_description);
-      EXPECT_EQ(r[3], side.airflow_pressure_unit == PSIG ? "PSIG" : "KPA");
-      EXPECT_EQ(r[4], side.recalculated_required ? "yes" : "no");
-      expect_number(r[5], curve[0].airflow, "airflow_min");
-      expect_number(r[6], curve[n - 1].airflow, "airflow_max");
-      expect_number(r[7], side.min_airflow_pressure, "static_inlet_pressure_min");
-      expect_number(r[8], side.max_airflow_pressure, "static_inlet_pressure_max");
-      if (side.recalculated_required) {
-        expect_number(r[9], side.min_barometric_pressure, "barometric_pressure_min");
-        expect_number(r[10], side.max_barometric_pressure, "barometric_pressure_max");
-        expect_number(r[11], side.min_airflow_temperature, "air_temperature_min");
-        expect_number(r[12], side.max_airflow_temperature, "air_temperature_max");
-      } else {
-        // Never asked for on this side, so no range is claimed for it.
-        EXPECT_EQ(r[9] + r[10] + r[11] + r[12], "");
-      }
-      EXPECT_EQ(r[13], std::to_string(i + 1));
-      expect_number(r[14], curve[i].airflow, "airflow");
-      expect_number(r[15], curve[i].pressure, "max_pressure_drop");
-    }
-  }
-  EXPECT_EQ(row, records.size()) << "records beyond the last anchor";
-}
-
-TEST(CatalogueCsv, QuotesTextsThatNeedIt) {
-  static constexpr airflow_to_pressure_anchors_data_t curve[] = {{1.0, 0.5}, {2.0, 1.5}};
-  static constexpr air_passage_data_t sides[] = {
-      {"Cold \"A\", side\r\nB", curve, 2, true, PSIG, 840, 1070, 15, 35, 0.01, 15}};
-  static constexpr heat_exchanger_type_data_t part_numbers[] = {{"1,2", sides, 1}};
-  static constexpr heat_exchanger_data_t index[] = {{"Unit\nX", part_numbers, 1}};
-  const std::vector<catalogue_place_t> places = sides_of(index_of(index));
-
-  std::ostringstream out;
-  sheet::write_csv(out, places);
-  EXPECT_NE(out.str().find("\"Unit\nX\",\"1,2\",\"Cold \"\"A\"\", side\r\nB\",PSIG,yes,1,2,"),
-            std::string::npos)
-      << out.str();
-  const records_t records = csv_of(places);
-  ASSERT_EQ(records.size(), 3U);
-  for (std::size_t row = 1; row < 3; row++) {
-    ASSERT_EQ(records[row].size(), 16U);
-    EXPECT_EQ(records[row][0], "Unit\nX");
-    EXPECT_EQ(records[row][1], "1,2");
-    EXPECT_EQ(records[row][2], "Cold \"A\", side\r\nB");
-    EXPECT_EQ(records[row][15], row == 1 ? "0.5" : "1.5");
-  }
-}
-
-// Each character that RFC 4180 quotes, on its own and within a text; every
-// other text stands as it is.
-TEST(CatalogueCsv, QuotesEachSpecialCharacterOnItsOwn) {
-  const struct {
-    const char* text;
-    const char* field;
-  } cases[] = {
-      {"", ""},
-      {"Cold Air Side", "Cold Air Side"},
-      {",", "\",\""},
-      {"\"", "\"\"\"\""},
-      {"\r", "\"\r\""},
-      {"\n", "\"\n\""},
-      {"a\rb", "\"a\rb\""},
-      {"a\r\nb", "\"a\r\nb\""},
-      {"1,2", "\"1,2\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"tab\there; semicolon 'quote'", "tab\there; semicolon 'quote'"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(sheet::csv_field(c.text), c.field) << c.text;
-}
-
-TEST(CatalogueCsv, NumbersReadBackToTheSameDouble) {
-  struct {
-    double value;
-    const char* text;  // nullptr: any text that reads back
-  } const cases[] = {{0.14, "0.14"},       {43.22, "43.22"},
-                     {2.6, "2.6"},         {300.0, "300"},
-                     {1070.0, "1070"},     {0.01, "0.01"},
-                     {1.0 / 3.0, nullptr}, {1e-300, nullptr},
-                     {5e-324, nullptr},    {1.7976931348623157e308, nullptr}};
-  for (const auto& c : cases) {
-    const std::string text = sheet::shortest(c.value);
-    EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value) << text;
-    if (c.text != nullptr) {
-      EXPECT_EQ(text, c.text);
-    }
-  }
-}
-
-TEST(CatalogueSamples, FollowTheEvaluationAcrossTheAcceptedRange) {
+TEST(CatalogueSamples, FollowTheLogLogLineAndMeetEveryAnchor) {
   for (const catalogue_place_t& place : sides_of(program_catalogue)) {
     const air_passage_data_t& side = *place.side;
     SCOPED_TRACE(std::string(place.part_number->part_number_description) + " " +
                  side.air_passage_description);
     const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
     const uint8_t n = side.anchors_data_size;
-    double lowest = curve[0].pressure, highest = curve[0].pressure;
-    for (uint8_t i = 1; i < n; i++) {
-      lowest = std::fmin(lowest, curve[i].pressure);
-      highest = std::fmax(highest, curve[i].pressure);
-    }
     const std::vector<sheet::sample_t> samples = sheet::sample_curve(side);
     ASSERT_GE(samples.size(), sheet::SPREAD_SAMPLES);
     EXPECT_EQ(samples.front().airflow, curve[0].airflow);
@@ -217,17 +52,45 @@ TEST(CatalogueSamples, FollowTheEvaluationAcrossTheAcceptedRange) {
       if (k > 0) {
         EXPECT_LT(samples[k - 1].airflow, s.airflow) << "at " << k;
       }
-      EXPECT_GE(s.airflow, curve[0].airflow);
-      EXPECT_LE(s.airflow, curve[n - 1].airflow);
-      EXPECT_GE(s.limit, lowest * (1 - 1e-12)) << "at " << s.airflow;
-      EXPECT_LE(s.limit, highest * (1 + 1e-12)) << "at " << s.airflow;
-      EXPECT_EQ(s.limit, evaluate(side, s.airflow).limit) << "at " << s.airflow;
       if (anchor < n && s.airflow == curve[anchor].airflow) {
-        EXPECT_EQ(s.limit, curve[anchor].pressure);
+        EXPECT_EQ(s.limit, curve[anchor].pressure) << "anchor " << anchor + 1;
         anchor++;
+      } else {
+        EXPECT_NEAR(s.limit, log_log_line(side, s.airflow), 1e-12 * s.limit) << "at " << s.airflow;
       }
     }
     EXPECT_EQ(anchor, n) << "anchor airflows missing from the samples";
+  }
+}
+
+// A table with a value that is not positive is named and not drawn: its
+// logarithm would send the chart's tics astray. (The compile-time checks
+// keep such a table out of the program; the sheet does not rely on them.)
+TEST(CatalogueSheet, RefusesToDrawAValueThatIsNotPositive) {
+  static constexpr airflow_to_pressure_anchors_data_t zero_pressure[] = {{10.0, 1.0}, {20.0, 0.0}};
+  static constexpr airflow_to_pressure_anchors_data_t negative_airflow[] = {{-10.0, 1.0},
+                                                                            {20.0, 2.0}};
+  static constexpr air_passage_data_t sides[] = {
+      {"Zero Side", zero_pressure, 2, false, PSIG, 840, 1070, 15, 35, 0.01, 15},
+      {"Negative Side", negative_airflow, 2, false, PSIG, 840, 1070, 15, 35, 0.01, 15}};
+  static constexpr heat_exchanger_type_data_t part_numbers[] = {{"0-1", sides, 1},
+                                                                {"0-2", sides + 1, 1}};
+  static constexpr heat_exchanger_data_t units[] = {{"Zero Unit", part_numbers, 1},
+                                                    {"Negative Unit", part_numbers + 1, 1}};
+  const struct {
+    std::size_t unit;
+    const char* problem;
+  } cases[] = {
+      {0, "Zero Unit, 0-1, Zero Side: anchor 2 is not positive"},
+      {1, "Negative Unit, 0-2, Negative Side: anchor 1 is not positive"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    std::string problem;
+    const std::vector<catalogue_place_t> places = sides_of(catalogue_index_t{units + c.unit, 1});
+    EXPECT_FALSE(sheet::write_gnuplot(out, places, {"test", "digest"}, &problem));
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(out.str(), "") << "nothing is drawn";
   }
 }
 
@@ -250,99 +113,324 @@ std::string output_of(const std::string& command, int* status) {
   return text;
 }
 
-// The lines of a page's text, each without its surrounding spaces.
-std::vector<std::string> lines_of(const std::string& page) {
-  std::vector<std::string> lines;
-  std::istringstream in(page);
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t first = line.find_first_not_of(' ');
-    const std::size_t last = line.find_last_not_of(' ');
-    lines.push_back(first == std::string::npos ? "" : line.substr(first, last - first + 1));
+// One word of a page as pdftotext -bbox places it, in points from the top
+// left corner.
+struct word_t {
+  double x_min, y_min, x_max, y_max;
+  std::string text;
+  double x_mid() const { return (x_min + x_max) / 2; }
+  double y_mid() const { return (y_min + y_max) / 2; }
+};
+
+struct page_t {
+  double width = 0, height = 0;
+  std::vector<word_t> words;
+};
+
+// The value of attribute name="..." in an element's text.
+double attribute(const std::string& element, const std::string& name) {
+  const std::size_t at = element.find(" " + name + "=\"");
+  return at == std::string::npos ? -1
+                                 : std::strtod(element.c_str() + at + name.size() + 3, nullptr);
+}
+
+// A word's text with the XML escapes that pdftotext writes undone.
+std::string unescaped(std::string text) {
+  const struct {
+    const char* escape;
+    const char* character;
+  } escapes[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  for (const auto& e : escapes)
+    for (std::size_t at; (at = text.find(e.escape)) != std::string::npos;)
+      text.replace(at, std::string(e.escape).size(), e.character);
+  return text;
+}
+
+// The pages of pdftotext -bbox output.
+std::vector<page_t> pages_of(const std::string& html) {
+  std::vector<page_t> pages;
+  for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos; at++) {
+    const std::size_t end = html.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string element = html.substr(at, end - at + 1);
+    if (element.compare(0, 6, "<page ") == 0) {
+      pages.emplace_back();
+      pages.back().width = attribute(element, "width");
+      pages.back().height = attribute(element, "height");
+    } else if (element.compare(0, 6, "<word ") == 0 && !pages.empty()) {
+      const std::size_t close = html.find("</word>", end);
+      pages.back().words.push_back({attribute(element, "xMin"), attribute(element, "yMin"),
+                                    attribute(element, "xMax"), attribute(element, "yMax"),
+                                    unescaped(html.substr(end + 1, close - end - 1))});
+    }
+  }
+  return pages;
+}
+
+// A region of a page, in fractions of it from the bottom left corner as the
+// sheet lays it out.
+struct region_t {
+  double left, right, bottom, top;
+};
+
+constexpr region_t WHOLE_PAGE = {0, 1, 0, 1};
+
+// The lines of the region, top down: words that share a base line, left to
+// right, in cells parted where words stand further apart than a space.
+std::vector<std::vector<std::string>> lines_of(const page_t& page, region_t region) {
+  std::vector<word_t> words;
+  for (const word_t& w : page.words) {
+    const double x = w.x_mid() / page.width, y = 1 - w.y_mid() / page.height;
+    if (x >= region.left && x <= region.right && y >= region.bottom && y <= region.top)
+      words.push_back(w);
+  }
+  std::sort(words.begin(), words.end(), [](const word_t& a, const word_t& b) {
+    return std::abs(a.y_max - b.y_max) > 2 ? a.y_max < b.y_max : a.x_min < b.x_min;
+  });
+  std::vector<std::vector<std::string>> lines;
+  for (std::size_t i = 0; i < words.size(); i++) {
+    const bool same_line = i > 0 && std::abs(words[i].y_max - words[i - 1].y_max) <= 2;
+    if (!same_line) lines.emplace_back();
+    if (same_line && words[i].x_min - words[i - 1].x_max < 6)
+      lines.back().back() += " " + words[i].text;
+    else
+      lines.back().push_back(words[i].text);
   }
   return lines;
 }
 
-// The cells of a line laid out in columns: runs of two or more spaces part them.
-std::vector<std::string> cells_of(const std::string& line) {
-  std::vector<std::string> cells;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    std::size_t end = line.find("  ", i);
-    if (end == std::string::npos) end = line.size();
-    cells.push_back(line.substr(i, end - i));
-    i = line.find_first_not_of(' ', end);
-    if (i == std::string::npos) break;
-  }
-  return cells;
+// How many lines of the region are exactly these cells.
+int count_line(const page_t& page, region_t region, const std::vector<std::string>& cells) {
+  const auto lines = lines_of(page, region);
+  return static_cast<int>(std::count(lines.begin(), lines.end(), cells));
 }
 
-TEST(CataloguePdf, ContentsAndPagesShowEverySideOnce) {
+// The sheet of these sides drawn and read back; empty, with a failure, when
+// it cannot be.
+std::vector<page_t> drawn(const std::vector<catalogue_place_t>& places,
+                          const sheet::identity_t& identity) {
   char dir[] = "/tmp/catalogue_sheet_test.XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string script = std::string(dir) + "/catalogue.gp";
-  const std::vector<catalogue_place_t> places = sides_of(program_catalogue);
-  {
-    std::FILE* file = std::fopen(script.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::ostringstream out;
-    sheet::write_gnuplot(out, places, "test");
-    const std::string text = out.str();
-    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
-    ASSERT_EQ(std::fclose(file), 0);
+  if (mkdtemp(dir) == nullptr) {
+    ADD_FAILURE() << "mkdtemp";
+    return {};
   }
+  const std::string script = std::string(dir) + "/catalogue.gp";
+  std::ostringstream out;
+  std::string problem;
+  EXPECT_TRUE(sheet::write_gnuplot(out, places, identity, &problem)) << problem;
+  std::FILE* file = std::fopen(script.c_str(), "wb");
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return {};
+  const std::string text = out.str();
+  EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+  EXPECT_EQ(std::fclose(file), 0);
   int status = 0;
   const std::string log =
       output_of(std::string("cd ") + dir + " && " + SHEET_GNUPLOT + " catalogue.gp 2>&1", &status);
-  ASSERT_EQ(status, 0) << log;
+  EXPECT_EQ(status, 0) << log;
   EXPECT_EQ(log, "") << "gnuplot warned";
-  const std::string text = output_of(
-      std::string(SHEET_PDFTOTEXT) + " -layout " + dir + "/catalogue.pdf - 2>&1", &status);
-  ASSERT_EQ(status, 0) << text;
-
-  std::vector<std::string> pages;  // pdftotext ends every page with a form feed
-  for (std::size_t start = 0, end; (end = text.find('\f', start)) != std::string::npos;
-       start = end + 1)
-    pages.push_back(text.substr(start, end - start));
-  ASSERT_EQ(pages.size(), places.size() + 1);
-
-  const std::vector<std::string> contents = lines_of(pages[0]);
-  const std::string of_pages = " of " + std::to_string(pages.size());
-  for (std::size_t i = 0; i < places.size(); i++) {
-    const catalogue_place_t& place = places[i];
-    const std::string part_number = place.part_number->part_number_description;
-    const std::string side = place.side->air_passage_description;
-    const std::size_t page = sheet::side_page(i);
-    SCOPED_TRACE(testing::Message() << part_number << " " << side << " on page " << page);
-    int listed = 0;
-    for (const std::string& line : contents) {
-      const std::vector<std::string> cells = cells_of(line);
-      if (cells.size() == 5 && cells[0] == part_number && cells[1] == side) {
-        listed++;
-        EXPECT_EQ(cells[4], std::to_string(page));
-      }
-    }
-    EXPECT_EQ(listed, 1) << pages[0];
-    const std::string heading =
-        std::string("Part number ").append(part_number).append(", ").append(side);
-    for (std::size_t p = 1; p < pages.size(); p++) {
-      const std::vector<std::string> lines = lines_of(pages[p]);
-      const bool shown = std::find(lines.begin(), lines.end(), heading) != lines.end();
-      EXPECT_EQ(shown, p + 1 == page) << "page " << p + 1;
-      if (p + 1 == page) {
-        EXPECT_NE(pages[p].find(place.unit->heat_exchanger_description), std::string::npos);
-        EXPECT_NE(pages[p].find("Page " + std::to_string(page) + of_pages), std::string::npos);
-      }
-    }
-  }
-  for (const char* file : {"/catalogue.gp", "/catalogue.pdf"})
-    EXPECT_EQ(std::remove((std::string(dir) + file).c_str()), 0);
+  const std::string html =
+      output_of(std::string(SHEET_PDFTOTEXT) + " -bbox " + dir + "/catalogue.pdf - 2>&1", &status);
+  EXPECT_EQ(status, 0) << html.substr(0, 400);
+  for (const char* name : {"/catalogue.gp", "/catalogue.pdf"})
+    EXPECT_EQ(std::remove((std::string(dir) + name).c_str()), 0);
   EXPECT_EQ(std::remove(dir), 0);
+  return pages_of(html);
 }
 
-#else
+const char* unit_name(const air_passage_data_t& side) {
+  return side.airflow_pressure_unit == PSIG ? "PSIG" : "KPA";
+}
 
-TEST(CataloguePdf, ContentsAndPagesShowEverySideOnce) {
-  GTEST_SKIP() << "gnuplot or pdftotext was not found when this was configured";
+// The footer of every page names the program's VERSION, the whole digest and
+// the page among all of them.
+void expect_footers(const std::vector<page_t>& pages, const sheet::identity_t& identity) {
+  const region_t footer = {0, 1, 0, sheet::FOOTER_RULE};
+  for (std::size_t p = 0; p < pages.size(); p++) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    EXPECT_EQ(lines_of(pages[p], footer),
+              (std::vector<std::vector<std::string>>{
+                  {"Program: heat_exchander_airflow_pressure_drop " + identity.version,
+                   "Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size())},
+                  {"Catalogue sha256: " + identity.digest}}));
+  }
+}
+
+// The contents pages list every side once, in a line of its own under its
+// unit's heading: part number, side, pressure unit, correction, page; then
+// the approval block names every unit with blanks for the manual's
+// revision and its date, and the reviewer's name, signature and date.
+void expect_contents(const std::vector<page_t>& pages,
+                     const std::vector<catalogue_place_t>& places) {
+  const std::size_t contents = sheet::contents_pages(places);
+  ASSERT_EQ(pages.size(), contents + places.size());
+  std::vector<std::vector<std::string>> lines;
+  for (std::size_t p = 0; p < contents; p++) {
+    const auto page_lines = lines_of(pages[p], {0, 1, sheet::FOOTER_RULE, 1});
+    lines.insert(lines.end(), page_lines.begin(), page_lines.end());
+  }
+  const heat_exchanger_data_t* unit = nullptr;
+  std::size_t at = 0;  // lines are met in order: each side's after the one before
+  for (std::size_t i = 0; i < places.size(); i++) {
+    const catalogue_place_t& place = places[i];
+    SCOPED_TRACE(std::string(place.part_number->part_number_description) + " " +
+                 place.side->air_passage_description);
+    if (place.unit != unit) {
+      unit = place.unit;
+      const auto heading = std::find(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(),
+                                     std::vector<std::string>{unit->heat_exchanger_description});
+      ASSERT_NE(heading, lines.end()) << "no heading for " << unit->heat_exchanger_description;
+      at = static_cast<std::size_t>(heading - lines.begin()) + 1;
+    }
+    const std::vector<std::string> want = {
+        place.part_number->part_number_description, place.side->air_passage_description,
+        unit_name(*place.side), place.side->recalculated_required ? "yes" : "no",
+        std::to_string(sheet::side_page(places, i))};
+    // The next line of the list: headings, titles and column heads between
+    // the list's lines are passed over.
+    const std::vector<std::string> column_heads = {"Part number", "Side", "Pressure",
+                                                   "Density correction", "Page"};
+    while (at < lines.size() && (lines[at].size() != want.size() || lines[at] == column_heads))
+      at++;
+    ASSERT_LT(at, lines.size());
+    EXPECT_EQ(lines[at], want) << "the line after the one before it";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), want), 1);
+    at++;
+  }
+  const auto approval = std::find(lines.begin(), lines.end(), std::vector<std::string>{"Approval"});
+  ASSERT_NE(approval, lines.end());
+  EXPECT_GT(approval - lines.begin(), static_cast<std::ptrdiff_t>(at) - 1) << "after the list";
+  unit = nullptr;
+  for (const catalogue_place_t& place : places) {
+    if (place.unit == unit) continue;
+    unit = place.unit;
+    EXPECT_EQ(
+        std::count(approval, lines.end(),
+                   std::vector<std::string>{unit->heat_exchanger_description,
+                                            "Revision ______________", "Date ______________"}),
+        1)
+        << unit->heat_exchanger_description;
+  }
+  for (const char* blank : {"Name", "Signature", "Date"})
+    EXPECT_EQ(
+        std::count(approval, lines.end(), std::vector<std::string>{blank, std::string(42, '_')}), 1)
+        << blank;
+}
+
+// A side's page: its unit, part number and side, pressure unit and
+// correction, every accepted range, every anchor row in order, and both
+// ends of both logarithmic axes labelled where the chart's frame ends.
+void expect_side_page(const page_t& page, const catalogue_place_t& place) {
+  const air_passage_data_t& side = *place.side;
+  const std::string unit = unit_name(side);
+  const region_t text = {0, 0.55, sheet::CHART_TOP, 1};
+  const region_t table = {0.55, 1, sheet::CHART_TOP, 0.91};
+  EXPECT_EQ(count_line(page, WHOLE_PAGE, {place.unit->heat_exchanger_description}), 1);
+  EXPECT_EQ(count_line(page, WHOLE_PAGE,
+                       {std::string("Part number ") + place.part_number->part_number_description +
+                        ", " + side.air_passage_description}),
+            1);
+  EXPECT_EQ(count_line(page, text, {"Pressure unit: " + unit}), 1);
+  const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
+  const uint8_t n = side.anchors_data_size;
+  const auto range = [](double min, double max, const std::string& in) {
+    return sheet::shortest(min) + " to " + sheet::shortest(max) + " " + in;
+  };
+  EXPECT_EQ(
+      count_line(page, text, {"Airflow", range(curve[0].airflow, curve[n - 1].airflow, "LB/MIN")}),
+      1);
+  EXPECT_EQ(count_line(page, text,
+                       {"Static inlet pressure",
+                        range(side.min_airflow_pressure, side.max_airflow_pressure, unit)}),
+            1);
+  if (side.recalculated_required) {
+    EXPECT_EQ(count_line(page, text, {"Density correction: yes. The static inlet pressure"}), 1);
+    EXPECT_EQ(count_line(page, text,
+                         {"Barometric pressure", range(side.min_barometric_pressure,
+                                                       side.max_barometric_pressure, "MBAR")}),
+              1);
+    EXPECT_EQ(count_line(page, text,
+                         {"Air temperature",
+                          range(side.min_airflow_temperature, side.max_airflow_temperature, "C")}),
+              1);
+  } else {
+    EXPECT_EQ(count_line(page, text, {"Density correction: no. The typed static inlet"}), 1);
+    EXPECT_EQ(count_line(page, text, {"Barometric pressure and air temperature: not asked"}), 1);
+  }
+
+  auto rows = lines_of(page, table);
+  ASSERT_GE(rows.size(), 2U + n);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"No.", "Airflow", "Max allowed"}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"(LB/MIN)", "pressure drop (" + unit + ")"}));
+  for (uint8_t k = 0; k < n; k++)
+    EXPECT_EQ(rows[2U + k],
+              (std::vector<std::string>{std::to_string(k + 1), sheet::shortest(curve[k].airflow),
+                                        sheet::shortest(curve[k].pressure)}))
+        << "anchor " << k + 1;
+  EXPECT_EQ(rows.size(), 2U + n) << "rows beyond the last anchor";
+
+  // A word that labels an axis end: its text, and where it must stand.
+  const sheet::axes_t axes = sheet::axes_of(side, sheet::sample_curve(side));
+  const auto labelled = [&page](const std::string& value, double x, double y, bool x_axis) {
+    return std::any_of(page.words.begin(), page.words.end(), [&](const word_t& w) {
+      const double wx = w.x_mid() / page.width, wy = 1 - w.y_mid() / page.height;
+      if (w.text != value) return false;
+      if (x_axis) return std::abs(wx - x) < 0.02 && wy < y && wy > y - 0.03;
+      return std::abs(wy - y) < 0.01 && wx < x && wx > x - 0.06;
+    });
+  };
+  EXPECT_TRUE(
+      labelled(sheet::tic_text(axes.airflow_low), sheet::CHART_LEFT, sheet::CHART_BOTTOM, true))
+      << "airflow axis at " << axes.airflow_low;
+  EXPECT_TRUE(
+      labelled(sheet::tic_text(axes.airflow_high), sheet::CHART_RIGHT, sheet::CHART_BOTTOM, true))
+      << "airflow axis at " << axes.airflow_high;
+  EXPECT_TRUE(
+      labelled(sheet::tic_text(axes.limit_low), sheet::CHART_LEFT, sheet::CHART_BOTTOM, false))
+      << "limit axis at " << axes.limit_low;
+  EXPECT_TRUE(
+      labelled(sheet::tic_text(axes.limit_high), sheet::CHART_LEFT, sheet::CHART_TOP, false))
+      << "limit axis at " << axes.limit_high;
+}
+
+TEST(CataloguePdf, EveryPageShowsWhatItsReviewerReadsAndTheIdentity) {
+  char digest[SHA256_HEX_SIZE];
+  catalogue_digest(program_catalogue, digest);
+  const sheet::identity_t identity{program_version, digest};
+  const std::vector<catalogue_place_t> places = sides_of(program_catalogue);
+  const std::vector<page_t> pages = drawn(places, identity);
+  ASSERT_FALSE(pages.empty());
+  expect_footers(pages, identity);
+  expect_contents(pages, places);
+  for (std::size_t i = 0; i < places.size(); i++) {
+    SCOPED_TRACE("page " + std::to_string(sheet::side_page(places, i)));
+    expect_side_page(pages[sheet::side_page(places, i) - 1], places[i]);
+  }
+}
+
+// A catalogue larger than one contents page holds: the list goes on over
+// the next page, the approval block follows whole, and every page number
+// counts the contents pages.
+TEST(CataloguePdf, ContentsGoOnOverTheNextPage) {
+  static constexpr airflow_to_pressure_anchors_data_t curve[] = {{10.0, 0.1}, {100.0, 2.0}};
+  static constexpr air_passage_data_t sides[] = {
+      {"First Side", curve, 2, true, KPA, 840, 1070, 15, 35, 0.01, 2},
+      {"Second Side", curve, 2, false, PSIG, 840, 1070, 15, 35, 0.01, 15},
+      {"Third Side", curve, 2, false, PSIG, 840, 1070, 15, 35, 0.01, 15}};
+  static constexpr heat_exchanger_type_data_t part_numbers[] = {{"100-1", sides, 3}};
+  static constexpr heat_exchanger_data_t units[] = {
+      {"Unit One CMM 00-00-01", part_numbers, 1},   {"Unit Two CMM 00-00-02", part_numbers, 1},
+      {"Unit Three CMM 00-00-03", part_numbers, 1}, {"Unit Four CMM 00-00-04", part_numbers, 1},
+      {"Unit Five CMM 00-00-05", part_numbers, 1},  {"Unit Six CMM 00-00-06", part_numbers, 1},
+      {"Unit Seven CMM 00-00-07", part_numbers, 1}, {"Unit Eight CMM 00-00-08", part_numbers, 1},
+      {"Unit Nine CMM 00-00-09", part_numbers, 1},  {"Unit Ten CMM 00-00-10", part_numbers, 1}};
+  const std::vector<catalogue_place_t> places = sides_of(index_of(units));
+  ASSERT_GE(sheet::contents_pages(places), 2U);
+  const sheet::identity_t identity{"0.0.0+fixture", std::string(64, 'a')};
+  const std::vector<page_t> pages = drawn(places, identity);
+  ASSERT_FALSE(pages.empty());
+  expect_footers(pages, identity);
+  expect_contents(pages, places);
 }
 
 #endif  // SHEET_GNUPLOT

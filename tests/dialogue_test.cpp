@@ -38,6 +38,7 @@
 #include "tests/dialogue_files.h"
 #include "tests/expected_start.h"
 #include "tests/process_test_support.h"
+#include "vantrel/catalogue_csv.h"
 
 namespace {
 
@@ -70,10 +71,12 @@ using process_test::temp_path;
 // file actions and environment; 0 when it cannot be started. SIGPIPE is
 // reset to its default in the program, whatever the test runner's own
 // setting, so that a broken pipe ends it as it would anywhere else.
-pid_t start_program(const posix_spawn_file_actions_t* actions, char* const* envp) {
+pid_t start_program(const posix_spawn_file_actions_t* actions, char* const* envp,
+                    const std::vector<std::string>& arguments = {}) {
   std::vector<char*> argv;
   if (!program.launcher.empty()) argv.push_back(const_cast<char*>(program.launcher.c_str()));
   argv.push_back(const_cast<char*>(program.path.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   posix_spawnattr_t attributes;
   sigset_t default_signals;
@@ -119,7 +122,7 @@ int exit_status_of(pid_t pid) { return wait_for_program(pid).exit_status; }
 
 // Runs the program with stdin from a file, a directory or closed, and
 // collects everything it writes to stdout.
-run_result run_program(stdin_kind kind, const std::string& input_path = "") {
+run_result run_on_stdin(stdin_kind kind, const std::string& input_path = "") {
   const std::string output_path = temp_path("stdout");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -185,7 +188,7 @@ run_result run_on_terminal(const std::string& input_path, const std::string& ter
 run_result run_with_input(const std::string& input) {
   const std::string input_path = temp_path("stdin");
   write_file(input_path, input);
-  run_result result = run_program(stdin_kind::file, input_path);
+  run_result result = run_on_stdin(stdin_kind::file, input_path);
   (void)std::remove(input_path.c_str());
   return result;
 }
@@ -231,7 +234,7 @@ TEST_P(RecordedDialogue, WholeOutputMatches) {
   struct stat expected_file;
   ASSERT_EQ(stat((base + ".out").c_str(), &expected_file), 0)
       << "missing " << base << ".out (record it: make record-dialogue NAME=" << GetParam() << ")";
-  expect_output(run_program(stdin_kind::file, base + ".in"), read_file(base + ".out"));
+  expect_output(run_on_stdin(stdin_kind::file, base + ".in"), read_file(base + ".out"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogues, RecordedDialogue, testing::ValuesIn(recorded()),
@@ -266,11 +269,11 @@ std::string repeated(const std::string& text, std::size_t times) {
 
 // A read error is retried twice, then counts as the end of input.
 TEST(Stdin, DirectoryGivesThreeReadErrorsThenGoodbye) {
-  expect_output(run_program(stdin_kind::directory, "."), start + read_errors_then_goodbye);
+  expect_output(run_on_stdin(stdin_kind::directory, "."), start + read_errors_then_goodbye);
 }
 
 TEST(Stdin, ClosedGivesThreeReadErrorsThenGoodbye) {
-  expect_output(run_program(stdin_kind::closed), start + read_errors_then_goodbye);
+  expect_output(run_on_stdin(stdin_kind::closed), start + read_errors_then_goodbye);
 }
 
 TEST(Stdin, EmptyInputQuitsAtTheFirstPrompt) {
@@ -447,17 +450,23 @@ struct edge_result {
   int exit_status;     // -1 when the program did not exit normally
   int signal;          // the signal that ended it, or 0
   std::string errors;  // everything written to standard error
+  std::string output;  // everything written to standard output, when it is a file
+  bool input_read;     // whether anything of standard input was read
 };
 
-// Runs the program on the given standard input with its standard output
-// sent as kind says, and collects its standard error.
-edge_result run_with_stdout(stdout_kind kind, const std::string& input_path) {
+// Runs the program with the arguments on the given standard input with its
+// standard output sent as kind says, and collects what it wrote.
+edge_result run_with_stdout(stdout_kind kind, const std::string& input_path,
+                            const std::vector<std::string>& arguments = {}) {
   const std::string output_path = temp_path("stdout"), errors_path = temp_path("stderr");
   int pipe_ends[2] = {-1, -1};
   if (kind == stdout_kind::unread_pipe && pipe(pipe_ends) != 0) ADD_FAILURE() << "no pipe";
+  // Opened here, so that its offset afterwards tells whether it was read.
+  const int input = open(input_path.c_str(), O_RDONLY);
+  if (input < 0) ADD_FAILURE() << input_path << ": " << std::strerror(errno);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, input, 0);
   switch (kind) {
     case stdout_kind::file:
       posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(),
@@ -479,12 +488,14 @@ edge_result run_with_stdout(stdout_kind kind, const std::string& input_path) {
   // Nobody reads the pipe: its reading end is closed before the program
   // writes, so the first write finds it broken.
   if (pipe_ends[0] >= 0) close(pipe_ends[0]);
-  const pid_t pid = start_program(&actions, environ);
+  const pid_t pid = start_program(&actions, environ, arguments);
   posix_spawn_file_actions_destroy(&actions);
   if (pipe_ends[1] >= 0) close(pipe_ends[1]);
 
   const program_end end = wait_for_program(pid);
-  edge_result result{end.exit_status, end.signal, read_file(errors_path)};
+  edge_result result{end.exit_status, end.signal, read_file(errors_path), read_file(output_path),
+                     lseek(input, 0, SEEK_CUR) != 0};
+  (void)close(input);
   (void)std::remove(output_path.c_str());
   (void)std::remove(errors_path.c_str());
   return result;
@@ -499,10 +510,15 @@ TEST(WriteFailure, IsReportedAndEndsTheRunWithStatusOne) {
   const std::string cannot_write =
       "heat_exchander_airflow_pressure_drop: cannot write standard output: ";
   const bool on_windows = !program.launcher.empty();
+  struct end_t {
+    int exit_status;
+    int signal;
+    std::string errors;
+  };
   const struct {
     const char* name;
     stdout_kind kind;
-    edge_result want;
+    end_t want;
   } cases[] = {
       {"a file", stdout_kind::file, {0, 0, ""}},
       {"a full device",
@@ -510,8 +526,7 @@ TEST(WriteFailure, IsReportedAndEndsTheRunWithStatusOne) {
        {1, 0, cannot_write + "No space left on device\n"}},
       {"closed", stdout_kind::closed, {1, 0, cannot_write + "Bad file descriptor\n"}},
       {"a pipe nobody reads", stdout_kind::unread_pipe,
-       on_windows ? edge_result{1, 0, cannot_write + "Broken pipe\n"}
-                  : edge_result{-1, SIGPIPE, ""}},
+       on_windows ? end_t{1, 0, cannot_write + "Broken pipe\n"} : end_t{-1, SIGPIPE, ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -519,6 +534,135 @@ TEST(WriteFailure, IsReportedAndEndsTheRunWithStatusOne) {
     EXPECT_EQ(result.exit_status, c.want.exit_status);
     EXPECT_EQ(result.signal, c.want.signal);
     EXPECT_EQ(result.errors, as_written(c.want.errors));
+  }
+}
+
+// The usage text, typed here from what --help must say.
+const std::string help_text =
+    "Usage: heat_exchander_airflow_pressure_drop [OPTION]\n"
+    "Airflow pressure-drop test of aircraft heat exchangers. With no option, the\n"
+    "test dialogue runs on standard input and output.\n"
+    "\n"
+    "  --version    print the program's version and the SHA-256 digest of its\n"
+    "               catalogue, which together identify what judges a unit\n"
+    "  --catalogue  write the catalogue built into the program as CSV (RFC 4180);\n"
+    "               its SHA-256 is the digest that --version prints\n"
+    "  --help       print this help\n";
+
+// The command line: --help, and every kind of refusal. A refusal names its
+// problem on standard error, writes nothing else, and reads nothing; so
+// does every option. (--version and --catalogue are held below.)
+TEST(CommandLine, HelpAndEveryKindOfRefusal) {
+  const std::string input_path = std::string(DIALOGUE_DIR) + "/quit_at_8_command.in";
+  const std::string name = "heat_exchander_airflow_pressure_drop: ";
+  const std::string try_help = "\nTry 'heat_exchander_airflow_pressure_drop --help'.\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output, errors;
+  } cases[] = {
+      {{"--help"}, 0, help_text, ""},
+      {{"--foo"}, 2, "", name + "unrecognized option '--foo'" + try_help},
+      {{"-h"}, 2, "", name + "unrecognized option '-h'" + try_help},
+      {{"--ver"}, 2, "", name + "unrecognized option '--ver'" + try_help},
+      {{"--"}, 2, "", name + "unrecognized option '--'" + try_help},
+      {{"test.txt"}, 2, "", name + "unexpected operand 'test.txt'" + try_help},
+      {{"-"}, 2, "", name + "unexpected operand '-'" + try_help},
+      {{""}, 2, "", name + "unexpected operand ''" + try_help},
+      {{"--catalogue", "x"}, 2, "", name + "unexpected operand 'x'" + try_help},
+      {{"--version=2"}, 2, "", name + "option '--version' takes no argument" + try_help},
+      {{"--help="}, 2, "", name + "option '--help' takes no argument" + try_help},
+      {{"--version", "--version"}, 2, "", name + "option '--version' given twice" + try_help},
+      {{"--help", "--catalogue"},
+       2,
+       "",
+       name + "option '--catalogue' cannot be combined with '--help'" + try_help},
+      {{"--catalogue", "--version", "--help"},
+       2,
+       "",
+       name + "option '--version' cannot be combined with '--catalogue'" + try_help},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const edge_result result = run_with_stdout(stdout_kind::file, input_path, c.arguments);
+    EXPECT_EQ(result.exit_status, c.status);
+    EXPECT_EQ(result.output, as_written(c.output));
+    EXPECT_EQ(result.errors, as_written(c.errors));
+    EXPECT_FALSE(result.input_read);
+  }
+}
+
+// The SHA-256 of the file, in hexadecimal, as the system's sha256sum gives it.
+std::string sha256sum_of(const std::string& path) {
+  // The command is the system's sha256sum on the test's own file.
+  std::FILE* pipe = popen(("sha256sum < " + path).c_str(), "r");  // NOLINT(cert-env33-c)
+  if (pipe == nullptr) return "no sha256sum";
+  char digest[65] = {};
+  const std::size_t got = std::fread(digest, 1, 64, pipe);
+  (void)pclose(pipe);
+  return std::string(digest, got);
+}
+
+// The catalogue CSV as the program's own library writes it.
+std::string catalogue_csv() {
+  std::string text;
+  write_catalogue_csv(program_catalogue,
+                      byte_sink_t{[](void* to, const char* bytes, std::size_t length) {
+                                    static_cast<std::string*>(to)->append(bytes, length);
+                                  },
+                                  &text});
+  return text;
+}
+
+// --catalogue writes the catalogue CSV byte for byte, CR LF included (on
+// Windows too, where standard output is otherwise text); --version names the
+// program's VERSION and the SHA-256 of exactly those bytes, as the system's
+// sha256sum computes it and as the program's library does.
+TEST(CommandLine, VersionNamesTheDigestOfWhatCatalogueWrites) {
+  const std::string input_path = std::string(DIALOGUE_DIR) + "/quit_at_8_command.in";
+  const edge_result csv = run_with_stdout(stdout_kind::file, input_path, {"--catalogue"});
+  EXPECT_EQ(csv.exit_status, 0);
+  EXPECT_EQ(csv.errors, "");
+  EXPECT_FALSE(csv.input_read);
+  EXPECT_TRUE(csv.output == catalogue_csv()) << "the CSV differs from the library's";
+
+  const std::string csv_path = temp_path("catalogue.csv");
+  write_file(csv_path, csv.output);
+  const std::string digest = sha256sum_of(csv_path);
+  (void)std::remove(csv_path.c_str());
+  char library_digest[SHA256_HEX_SIZE];
+  catalogue_digest(program_catalogue, library_digest);
+  EXPECT_EQ(digest, library_digest);
+
+  const edge_result version = run_with_stdout(stdout_kind::file, input_path, {"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.errors, "");
+  EXPECT_FALSE(version.input_read);
+  const std::string eol = program.crlf ? "\r\n" : "\n";
+  const std::size_t first_end = version.output.find(eol);
+  ASSERT_NE(first_end, std::string::npos) << version.output;
+  const std::string first = version.output.substr(0, first_end);
+  EXPECT_TRUE(testing::internal::RE::FullMatch(
+      first, testing::internal::RE("heat_exchander_airflow_pressure_drop [0-9]+\\.[0-9]+\\.[0-9]+"
+                                   "(\\+[0-9a-f]+(-dirty)?)?")))
+      << first;
+  EXPECT_EQ(version.output.substr(first_end + eol.size()), "catalogue sha256 " + digest + eol);
+}
+
+// A failed write of an option's output fails the run, as in the dialogue.
+TEST(CommandLine, AFailedWriteOfAnOptionsOutputEndsWithStatusOne) {
+  const std::string input_path = std::string(DIALOGUE_DIR) + "/quit_at_8_command.in";
+  const std::string cannot_write =
+      "heat_exchander_airflow_pressure_drop: cannot write standard output: ";
+  for (const char* option : {"--version", "--catalogue", "--help"}) {
+    for (const stdout_kind kind : {stdout_kind::full_device, stdout_kind::closed}) {
+      SCOPED_TRACE(std::string(option) + (kind == stdout_kind::closed ? " closed" : " full"));
+      const edge_result result = run_with_stdout(kind, input_path, {option});
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_EQ(result.errors, as_written(cannot_write + (kind == stdout_kind::closed
+                                                              ? "Bad file descriptor\n"
+                                                              : "No space left on device\n")));
+    }
   }
 }
 

@@ -80,6 +80,14 @@ void console_prepare(void) {
 #endif
 }
 
+bool console_binary_output(void) {
+#ifdef _WIN32
+  return _setmode(_fileno(stdout), _O_BINARY) != -1;
+#else
+  return true;
+#endif
+}
+
 void console_clear(void) {
   if (!can_clear) return;
 #ifdef _WIN32

@@ -12,6 +12,11 @@
 // reader as they do elsewhere: no Ctrl-Z end of file, no CR LF translation.
 void console_prepare(void);
 
+// Before bytes are written that must reach standard output unchanged (a
+// CSV file's CR LF): on Windows standard output is put in binary mode;
+// elsewhere it always is. False when that failed.
+bool console_binary_output(void);
+
 // Clears the screen when standard output is an interactive console, and does
 // nothing when it is a file or a pipe, so a recorded run starts with the
 // banner. A failed clear is ignored: the banner then follows earlier output.

@@ -44,3 +44,10 @@ std::size_t format_fixed2(char* text, double value) {
   for (std::size_t i = 0; i < length && i < FIXED2_TEXT_MAX; i++) text[i] = fallback[i];
   return length < FIXED2_TEXT_MAX ? length : FIXED2_TEXT_MAX;
 }
+
+std::size_t format_shortest(char* text, double value) {
+  const std::to_chars_result result = std::to_chars(text, text + SHORTEST_TEXT_MAX, value);
+  // Not reached: SHORTEST_TEXT_MAX holds the longest form of any double.
+  if (result.ec != std::errc()) return 0;
+  return static_cast<std::size_t>(result.ptr - text);
+}

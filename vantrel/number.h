@@ -22,4 +22,13 @@ constexpr std::size_t FIXED2_TEXT_MAX = 1 + 309 + 1 + 2;
 // into text (FIXED2_TEXT_MAX characters) and returns its length.
 std::size_t format_fixed2(char* text, double value);
 
+// The longest shortest round-trip text of a double: "-2.2250738585072014e-308".
+constexpr std::size_t SHORTEST_TEXT_MAX = 24;
+
+// Writes the shortest text that reads back to the same double (0.14, 300,
+// 1e-300), as std::to_chars does without a precision, without a
+// terminating zero, into text (SHORTEST_TEXT_MAX characters), and returns
+// its length.
+std::size_t format_shortest(char* text, double value);
+
 #endif  // VANTREL_NUMBER_H

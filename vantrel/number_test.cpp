@@ -172,3 +172,36 @@ TEST(ParseNumber, EqualsStrtodNextToShortestTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shortest text reads back to the same double, in the form the
+// manuals print their figures (0.14, not 0.14000000000000001); the longest
+// form of any double fits its buffer.
+TEST(FormatShortest, ReadsBackToTheSameDoubleInTheManualsForm) {
+  const struct {
+    double value;
+    const char* text;  // nullptr: any text that reads back
+  } cases[] = {{0.14, "0.14"},
+               {43.22, "43.22"},
+               {2.6, "2.6"},
+               {300.0, "300"},
+               {1070.0, "1070"},
+               {0.01, "0.01"},
+               {-2.2250738585072014e-308, "-2.2250738585072014e-308"},
+               {1.0 / 3.0, nullptr},
+               {1e-300, nullptr},
+               {5e-324, nullptr},
+               {1.7976931348623157e308, nullptr}};
+  for (const auto& c : cases) {
+    char text[SHORTEST_TEXT_MAX + 1];
+    const std::size_t length = format_shortest(text, c.value);
+    text[length] = '\0';
+    EXPECT_EQ(std::strtod(text, nullptr), c.value) << text;
+    if (c.text != nullptr) {
+      EXPECT_STREQ(text, c.text);
+    }
+  }
+}
+
+}  // namespace

@@ -68,14 +68,21 @@ void output_fixed2(double value) {
 }
 
 void output_menu_line(uint8_t position, const char* text) {
-  char number[sizeof "255. "];
-  std::size_t n = 0;
-  if (position >= 100) number[n++] = static_cast<char>('0' + position / 100);
-  if (position >= 10) number[n++] = static_cast<char>('0' + position / 10 % 10);
-  number[n++] = static_cast<char>('0' + position % 10);
-  number[n++] = '.';
-  number[n++] = ' ';
-  output_bytes(number, n);
+  // One branch per number of digits, so that each copies a fixed length:
+  // menus are printed in every test, and a copy of a varying length took
+  // twice the instructions.
+  const auto digit = [](unsigned value) { return static_cast<char>('0' + value % 10); };
+  if (position < 10) {
+    const char number[] = {digit(position), '.', ' '};
+    output_bytes(number, sizeof number);
+  } else if (position < 100) {
+    const char number[] = {digit(position / 10U), digit(position), '.', ' '};
+    output_bytes(number, sizeof number);
+  } else {
+    const char number[] = {digit(position / 100U), digit(position / 10U), digit(position), '.',
+                           ' '};
+    output_bytes(number, sizeof number);
+  }
   output_line(text);
 }
 

@@ -1,0 +1,67 @@
+// The catalogue CSV file and its digest.
+#include "vantrel/catalogue_csv.h"
+
+#include <cstdint>
+
+namespace {
+
+// A bound that is asked for on the side, or an empty field where it is not.
+void csv_bound(const byte_sink_t& sink, bool asked, double value) {
+  if (asked)
+    csv_number(sink, value);
+  else
+    csv_text(sink, "");
+}
+
+// The records of one side: one per anchor.
+void write_side(const byte_sink_t& sink, const heat_exchanger_data_t& unit,
+                const heat_exchanger_type_data_t& part_number, const air_passage_data_t& side) {
+  const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
+  const uint8_t n = side.anchors_data_size;
+  const bool corrected = side.recalculated_required;
+  for (uint8_t k = 0; k < n; k++) {
+    csv_text(sink, unit.heat_exchanger_description, true);
+    csv_text(sink, part_number.part_number_description);
+    csv_text(sink, side.air_passage_description);
+    csv_text(sink, side.airflow_pressure_unit == PSIG ? "PSIG" : "KPA");
+    csv_text(sink, corrected ? "yes" : "no");
+    csv_number(sink, curve[0].airflow);
+    csv_number(sink, curve[n - 1].airflow);
+    csv_number(sink, side.min_airflow_pressure);
+    csv_number(sink, side.max_airflow_pressure);
+    csv_bound(sink, corrected, side.min_barometric_pressure);
+    csv_bound(sink, corrected, side.max_barometric_pressure);
+    csv_bound(sink, corrected, side.min_airflow_temperature);
+    csv_bound(sink, corrected, side.max_airflow_temperature);
+    csv_count(sink, static_cast<unsigned>(k + 1));
+    csv_number(sink, curve[k].airflow);
+    csv_number(sink, curve[k].pressure);
+    csv_end_record(sink);
+  }
+}
+
+// A sink that hashes what it is given.
+void hash_bytes(void* hash, const char* bytes, std::size_t length) {
+  sha256_add(static_cast<sha256_t*>(hash), bytes, length);
+}
+
+}  // namespace
+
+void write_catalogue_csv(const catalogue_index_t& index, const byte_sink_t& sink) {
+  sink.write(sink.context, CATALOGUE_CSV_HEADER, sizeof CATALOGUE_CSV_HEADER - 1);
+  for (uint8_t u = 0; u < index.size; u++) {
+    const heat_exchanger_data_t& unit = index.units[u];
+    for (uint8_t p = 0; p < unit.heat_exchanger_type_data_size; p++) {
+      const heat_exchanger_type_data_t& part_number = unit.heat_exchanger_type_data[p];
+      for (uint8_t s = 0; s < part_number.air_passages_data_size; s++)
+        write_side(sink, unit, part_number, part_number.air_passages_data[s]);
+    }
+  }
+}
+
+void catalogue_digest(const catalogue_index_t& index, char (&hex)[SHA256_HEX_SIZE]) {
+  sha256_t hash;
+  sha256_start(&hash);
+  write_catalogue_csv(index, byte_sink_t{hash_bytes, &hash});
+  sha256_finish(&hash, hex);
+}

@@ -1,0 +1,223 @@
+// The catalogue CSV read back as RFC 4180 against the compiled tables, and
+// its digest: the SHA-256 of exactly those bytes, changed by any change of a
+// value, a text or the order, and by nothing else.
+#include "vantrel/catalogue_csv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "heat_exchander_airflow_pressure_drop.h"
+#include "support/catalogue_walk.h"
+#include "tests/csv_reader.h"
+
+namespace {
+
+void append(void* text, const char* bytes, std::size_t length) {
+  static_cast<std::string*>(text)->append(bytes, length);
+}
+
+// The CSV file of an index.
+std::string csv_of(const catalogue_index_t& index) {
+  std::string text;
+  write_catalogue_csv(index, byte_sink_t{append, &text});
+  return text;
+}
+
+// The CSV file of an index, parsed.
+csv_records_t records_of(const catalogue_index_t& index) {
+  const std::string text = csv_of(index);
+  csv_records_t records;
+  EXPECT_TRUE(parse_csv(text, &records)) << text.substr(0, 400);
+  return records;
+}
+
+// A number field: it reads back to exactly the table's double, and in the
+// short form the table's decimal literal has (0.14, not 0.14000000000000001).
+void expect_number(const std::string& field, double value, const char* column) {
+  char* end = nullptr;
+  EXPECT_EQ(std::strtod(field.c_str(), &end), value) << column << " '" << field << "'";
+  EXPECT_TRUE(end != nullptr && *end == '\0') << column << " '" << field << "'";
+  char literal[32];
+  (void)std::snprintf(literal, sizeof literal, "%.15g", value);
+  EXPECT_EQ(field, literal) << column;
+}
+
+TEST(CatalogueCsv, ReadsBackAsTheCompiledTables) {
+  const std::vector<catalogue_place_t> places = sides_of(program_catalogue);
+  ASSERT_FALSE(places.empty());
+  const csv_records_t records = records_of(program_catalogue);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(
+      records[0],
+      (std::vector<std::string>{
+          "unit", "part_number", "side", "pressure_unit", "density_corrected", "airflow_min_lb_min",
+          "airflow_max_lb_min", "static_inlet_pressure_min", "static_inlet_pressure_max",
+          "barometric_pressure_min_mbar", "barometric_pressure_max_mbar", "air_temperature_min_c",
+          "air_temperature_max_c", "anchor", "airflow_lb_min", "max_pressure_drop"}));
+  std::size_t row = 1;
+  std::set<std::string> sides_seen;
+  for (const catalogue_place_t& place : places) {
+    const air_passage_data_t& side = *place.side;
+    const std::string key = std::string(place.unit->heat_exchanger_description) + "|" +
+                            place.part_number->part_number_description + "|" +
+                            side.air_passage_description;
+    EXPECT_TRUE(sides_seen.insert(key).second) << "twice: " << key;
+    const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
+    const uint8_t n = side.anchors_data_size;
+    for (uint8_t i = 0; i < n; i++, row++) {
+      ASSERT_LT(row, records.size()) << key;
+      const std::vector<std::string>& r = records[row];
+      ASSERT_EQ(r.size(), 16U) << "row " << row;
+      SCOPED_TRACE(key + " anchor " + std::to_string(i + 1));
+      EXPECT_EQ(r[0], place.unit->heat_exchanger_description);
+      EXPECT_EQ(r[1], place.part_number->part_number_description);
+      EXPECT_EQ(r[2], side.air_passage_description);
+      EXPECT_EQ(r[3], side.airflow_pressure_unit == PSIG ? "PSIG" : "KPA");
+      EXPECT_EQ(r[4], side.recalculated_required ? "yes" : "no");
+      expect_number(r[5], curve[0].airflow, "airflow_min");
+      expect_number(r[6], curve[n - 1].airflow, "airflow_max");
+      expect_number(r[7], side.min_airflow_pressure, "static_inlet_pressure_min");
+      expect_number(r[8], side.max_airflow_pressure, "static_inlet_pressure_max");
+      if (side.recalculated_required) {
+        expect_number(r[9], side.min_barometric_pressure, "barometric_pressure_min");
+        expect_number(r[10], side.max_barometric_pressure, "barometric_pressure_max");
+        expect_number(r[11], side.min_airflow_temperature, "air_temperature_min");
+        expect_number(r[12], side.max_airflow_temperature, "air_temperature_max");
+      } else {
+        // Never asked for on this side, so no range is claimed for it.
+        EXPECT_EQ(r[9] + r[10] + r[11] + r[12], "");
+      }
+      EXPECT_EQ(r[13], std::to_string(i + 1));
+      expect_number(r[14], curve[i].airflow, "airflow");
+      expect_number(r[15], curve[i].pressure, "max_pressure_drop");
+    }
+  }
+  EXPECT_EQ(row, records.size()) << "records beyond the last anchor";
+}
+
+TEST(CatalogueCsv, QuotesTextsThatNeedIt) {
+  static constexpr airflow_to_pressure_anchors_data_t curve[] = {{1.0, 0.5}, {2.0, 1.5}};
+  static constexpr air_passage_data_t sides[] = {
+      {"Cold \"A\", side\r\nB", curve, 2, true, PSIG, 840, 1070, 15, 35, 0.01, 15}};
+  static constexpr heat_exchanger_type_data_t part_numbers[] = {{"1,2", sides, 1}};
+  static constexpr heat_exchanger_data_t index[] = {{"Unit\nX", part_numbers, 1}};
+  const std::string text = csv_of(index_of(index));
+  EXPECT_NE(text.find("\"Unit\nX\",\"1,2\",\"Cold \"\"A\"\", side\r\nB\",PSIG,yes,1,2,"),
+            std::string::npos)
+      << text;
+  const csv_records_t records = records_of(index_of(index));
+  ASSERT_EQ(records.size(), 3U);
+  for (std::size_t row = 1; row < 3; row++) {
+    ASSERT_EQ(records[row].size(), 16U);
+    EXPECT_EQ(records[row][0], "Unit\nX");
+    EXPECT_EQ(records[row][1], "1,2");
+    EXPECT_EQ(records[row][2], "Cold \"A\", side\r\nB");
+    EXPECT_EQ(records[row][15], row == 1 ? "0.5" : "1.5");
+  }
+}
+
+std::string digest_of(const catalogue_index_t& index) {
+  char hex[SHA256_HEX_SIZE];
+  catalogue_digest(index, hex);
+  return hex;
+}
+
+std::string digest_of_bytes(const std::string& bytes) {
+  sha256_t hash;
+  sha256_start(&hash);
+  sha256_add(&hash, bytes.data(), bytes.size());
+  char hex[SHA256_HEX_SIZE];
+  sha256_finish(&hash, hex);
+  return hex;
+}
+
+// The figures of a one-unit fixture, each of which a variant changes.
+struct figures_t {
+  double airflow_2 = 20.0, pressure_2 = 1.5, last_airflow = 40.0;
+  double static_inlet_max = 2.0, barometric_min = 840.0, unasked_temperature_max = 33.0;
+  airflow_pressure_unit_t pressure_unit = KPA;
+  bool corrected = true, sides_swapped = false;
+  const char* hot_side = "Hot Air Side";
+  const char* part_number = "1234-5";
+  const char* unit = "Fixture Unit CMM 00-00-00";
+};
+
+// A catalogue of one unit built from the figures: a side that is corrected
+// (as the figures say) and one that is not. Its arrays point into it.
+class fixture_t {
+ public:
+  explicit fixture_t(const figures_t& f)
+      : curve_{{10.0, 0.5}, {f.airflow_2, f.pressure_2}, {f.last_airflow, 4.0}},
+        other_curve_{{5.0, 0.2}, {50.0, 2.0}},
+        sides_{f.sides_swapped ? hot(f) : cold(f), f.sides_swapped ? cold(f) : hot(f)},
+        part_numbers_{{f.part_number, sides_, 2}},
+        units_{{f.unit, part_numbers_, 1}} {}
+  fixture_t(const fixture_t&) = delete;
+  fixture_t& operator=(const fixture_t&) = delete;
+
+  catalogue_index_t index() const { return {units_, 1}; }
+
+ private:
+  air_passage_data_t cold(const figures_t& f) const {
+    return {"Cold Air Side", curve_, 3,    f.corrected, f.pressure_unit,   f.barometric_min,
+            1070.0,          15.0,   35.0, 0.01,        f.static_inlet_max};
+  }
+  air_passage_data_t hot(const figures_t& f) const {
+    return {
+        f.hot_side, other_curve_, 2, false, PSIG, 840.0, 1070.0, 15.0, f.unasked_temperature_max,
+        0.01,       15.0};
+  }
+
+  airflow_to_pressure_anchors_data_t curve_[3];
+  airflow_to_pressure_anchors_data_t other_curve_[2];
+  air_passage_data_t sides_[2];
+  heat_exchanger_type_data_t part_numbers_[1];
+  heat_exchanger_data_t units_[1];
+};
+
+TEST(CatalogueDigest, IsTheSha256OfTheCsvBytes) {
+  EXPECT_EQ(digest_of(program_catalogue), digest_of_bytes(csv_of(program_catalogue)));
+  const fixture_t fixture{figures_t{}};
+  EXPECT_EQ(digest_of(fixture.index()), digest_of_bytes(csv_of(fixture.index())));
+}
+
+// Any value, text or order that the file holds changes the digest; the
+// same figures in other arrays do not, and neither does a bound that the
+// file leaves out (never asked for on that side).
+TEST(CatalogueDigest, ChangesWithEveryFigureTheFileHoldsAndOnlyThen) {
+  const std::string digest = digest_of(fixture_t{figures_t{}}.index());
+  const struct {
+    const char* what;
+    void (*change)(figures_t*);
+    bool changes;
+  } variants[] = {
+      {"nothing", [](figures_t*) {}, false},
+      {"an anchor's pressure", [](figures_t* f) { f->pressure_2 = 1.51; }, true},
+      {"an anchor's airflow", [](figures_t* f) { f->airflow_2 = 21.0; }, true},
+      {"the last airflow, the range's end", [](figures_t* f) { f->last_airflow = 41.0; }, true},
+      {"a static inlet bound", [](figures_t* f) { f->static_inlet_max = 2.5; }, true},
+      {"a barometric bound", [](figures_t* f) { f->barometric_min = 850.0; }, true},
+      {"the pressure unit", [](figures_t* f) { f->pressure_unit = PSIG; }, true},
+      {"the correction", [](figures_t* f) { f->corrected = false; }, true},
+      {"a side's name", [](figures_t* f) { f->hot_side = "Hot Air Side "; }, true},
+      {"a part number", [](figures_t* f) { f->part_number = "1234-6"; }, true},
+      {"the unit", [](figures_t* f) { f->unit = "Fixture Unit CMM 00-00-01"; }, true},
+      {"the order of the sides", [](figures_t* f) { f->sides_swapped = true; }, true},
+      {"a temperature bound never asked for",
+       [](figures_t* f) { f->unasked_temperature_max = 35.0; }, false},
+  };
+  for (const auto& v : variants) {
+    figures_t figures;
+    v.change(&figures);
+    const fixture_t changed{figures};
+    EXPECT_EQ(digest_of(changed.index()) != digest, v.changes) << v.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// CSV fields and records (RFC 4180), written through a sink.
+#include "vantrel/csv.h"
+
+#include <cstring>
+
+#include "vantrel/number.h"
+
+namespace {
+
+// True when RFC 4180 wants the field quoted.
+bool needs_quotes(const char* text) { return std::strpbrk(text, ",\"\r\n") != nullptr; }
+
+void put(const byte_sink_t& sink, const char* bytes, std::size_t length) {
+  sink.write(sink.context, bytes, length);
+}
+
+}  // namespace
+
+void csv_text(const byte_sink_t& sink, const char* text, bool first) {
+  if (!first) put(sink, ",", 1);
+  if (!needs_quotes(text)) {
+    put(sink, text, std::strlen(text));
+    return;
+  }
+  put(sink, "\"", 1);
+  // Each run up to and including a quote, then the quote once more.
+  for (const char* quote; (quote = std::strchr(text, '"')) != nullptr; text = quote + 1) {
+    put(sink, text, static_cast<std::size_t>(quote - text) + 1);
+    put(sink, "\"", 1);
+  }
+  put(sink, text, std::strlen(text));
+  put(sink, "\"", 1);
+}
+
+void csv_number(const byte_sink_t& sink, double value) {
+  char text[1 + SHORTEST_TEXT_MAX];
+  text[0] = ',';
+  put(sink, text, 1 + format_shortest(text + 1, value));
+}
+
+void csv_count(const byte_sink_t& sink, unsigned value) {
+  static_assert(sizeof(unsigned) <= 4, "at most ten decimal digits");
+  char text[1 + 10];  // a comma and the digits of the largest unsigned value
+  std::size_t n = sizeof text;
+  do {
+    text[--n] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n > 1);
+  text[--n] = ',';
+  put(sink, text + n, sizeof text - n);
+}
+
+void csv_end_record(const byte_sink_t& sink) { put(sink, "\r\n", 2); }

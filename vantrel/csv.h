@@ -1,0 +1,28 @@
+// CSV records as RFC 4180 writes them, for the files the program writes:
+// fields separated by commas, records ending in CR LF, a field that holds a
+// comma, a quote, CR or LF quoted, with its quotes doubled. The bytes go to
+// a sink piece by piece, through fixed buffers only.
+#ifndef VANTREL_CSV_H
+#define VANTREL_CSV_H
+
+#include <cstddef>
+
+// Where written bytes go: write(context, bytes, length), each piece in order.
+struct byte_sink_t {
+  void (*write)(void* context, const char* bytes, std::size_t length);
+  void* context;
+};
+
+// One field, as is or quoted as RFC 4180 needs it. first: no comma before it.
+void csv_text(const byte_sink_t& sink, const char* text, bool first = false);
+
+// One field holding a number in its shortest round-trip form (0.14, 300).
+void csv_number(const byte_sink_t& sink, double value);
+
+// One field holding a whole number (an anchor's position).
+void csv_count(const byte_sink_t& sink, unsigned value);
+
+// The CR LF that ends a record.
+void csv_end_record(const byte_sink_t& sink);
+
+#endif  // VANTREL_CSV_H
