@@ -71,19 +71,23 @@ windows:
 	cmake --preset windows -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=OFF
 	cmake --build --preset windows --target heat_exchander_airflow_pressure_drop
 
-# Its unit tests, and the dialogue and screen tests of the default build run
-# against it, under Wine. Wine sets up its configuration on first use; that
-# is done here, before any test runs, without offering to install its .NET
-# and HTML engines.
+# Its unit tests, and the dialogue, record and screen tests of the default
+# build run against it, under Wine. One Wine server with its services serves
+# the whole run, started here with no standard streams and stopped at the
+# end: a service that a test's first Wine program started would hold that
+# test's output open until the server shut down, seconds later. Wine sets up
+# its configuration on first use, here, without offering to install its
+# .NET and HTML engines.
 test-windows:
 	cmake --preset windows -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=ON
 	cmake --build --preset windows
 	cmake --preset default -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=ON \
 	    -DVANTREL_WINDOWS_EXE=$(WINDOWS_EXE)
 	cmake --build --preset default
-	WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
-	ctest --preset windows
-	ctest --preset windows-dialogue
+	WINEDEBUG=-all sh -c 'wineserver -p && WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init' \
+	    </dev/null >/dev/null 2>&1
+	ctest --preset windows && ctest --preset windows-dialogue; status=$$?; \
+	    WINEDEBUG=-all wineserver -k; exit $$status
 
 package: build
 	cd build/default && cpack

@@ -18,7 +18,9 @@
 #include "vantrel/catalogue_csv.h"
 #include "vantrel/command_line.h"
 #include "vantrel/console.h"
+#include "vantrel/host.h"
 #include "vantrel/output.h"
+#include "vantrel/record.h"
 #include "vantrel/vantrel.h"
 
 // The unit headers, in index order.
@@ -99,8 +101,9 @@ uint16_t choose(uint8_t size, void (*ask)(uint16_t*, uint8_t), Describe describe
   return chosen;
 }
 
-// Prints the test summary: nine lines, or twelve on a side with correction.
-void print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_data_t* hetd,
+// Prints the test summary: nine lines, or twelve on a side with correction;
+// true when the verdict is PASSED.
+bool print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_data_t* hetd,
                    const air_passage_data_t* apd, double airflow, double airflow_pressure,
                    double barometric_pressure, double airflow_temperature,
                    double corrected_airflow_pressure, double pressure_drop_limit) {
@@ -125,11 +128,63 @@ void print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_da
   print_value_line("Max allowed pressure drop:            ", pressure_drop_limit, unit);
   print_line("Test result:                          ", passed ? "PASSED" : "FAILED");
   output_literal("***************************************************\n");
+  return passed;
 }
 
-// Runs one test from the menus to the command prompt; false when the
-// operator quit (or the input ended) at any of its prompts.
-bool run_test() {
+// The test record of a run with --record: the file, and what every row
+// says besides the test's own values.
+struct recording_t {
+  const char* path;
+  name_text_t operator_name;
+  char station[HOST_NAME_TEXT_SIZE];
+  char digest[SHA256_HEX_SIZE];
+};
+
+// How a test ended.
+enum test_end_t { TEST_REPEAT, TEST_QUIT, TEST_QUIT_UNRECORDED };
+
+// Appends the test's row to the record, asking whether to try again for as
+// long as it cannot be; false when the operator quits with it unrecorded.
+// The row is made once, with the time at which the verdict was printed, so
+// that a retry writes the same row.
+bool record_test(const recording_t& recording, record_values_t values) {
+  char recorded_at[HOST_TIME_TEXT_SIZE];
+  values.recorded_at = recorded_at;
+  values.station = recording.station;
+  values.operator_name = recording.operator_name;
+  values.program_version = program_version;
+  values.catalogue_sha256 = recording.digest;
+  record_row_t row;
+  record_reason_t reason;
+  bool made = false, retry = false;
+  for (;;) {
+    if (!made) {
+      made = host_local_time(recorded_at);
+      if (made)
+        record_make_row(&row, values);
+      else
+        (void)std::snprintf(reason, sizeof reason, "cannot read the clock");
+    }
+    if (made && record_append(recording.path, row, retry, &reason)) break;
+    output_literal("Test not recorded: ");
+    output_line(reason);
+    (void)std::fprintf(stderr, "heat_exchander_airflow_pressure_drop: Test not recorded: %s\n",
+                       reason);
+    uint16_t command = 0;
+    get_record_retry_command(&command);
+    if (command == USER_COMMAND_QUIT) return false;
+    output_literal("\n");
+    retry = made;
+  }
+  output_literal("Test recorded in: ");
+  output_line(recording.path);
+  output_literal("\n");
+  return true;
+}
+
+// Runs one test from the menus to the command prompt, keeping it in the
+// record when there is one (recording not nullptr).
+test_end_t run_test(const recording_t* recording) {
   console_clear();
   output_literal(BANNER);
   output_literal("\n");
@@ -137,39 +192,46 @@ bool run_test() {
   const uint16_t heat_exchanger_number =
       choose(unit_count, get_heat_exchanger_number,
              [](uint8_t i) { return heat_exchanger_data[i].heat_exchanger_description; });
-  if (heat_exchanger_number == USER_COMMAND_QUIT) return false;
+  if (heat_exchanger_number == USER_COMMAND_QUIT) return TEST_QUIT;
   const heat_exchanger_data_t* he = &heat_exchanger_data[heat_exchanger_number];
 
   const uint16_t part_number =
       choose(he->heat_exchanger_type_data_size, get_heat_exchanger_part_number,
              [he](uint8_t i) { return he->heat_exchanger_type_data[i].part_number_description; });
-  if (part_number == USER_COMMAND_QUIT) return false;
+  if (part_number == USER_COMMAND_QUIT) return TEST_QUIT;
   const heat_exchanger_type_data_t* hetd = &he->heat_exchanger_type_data[part_number];
+
+  name_text_t serial_number = "";
+  if (recording != nullptr) {
+    get_serial_number(&serial_number);
+    if (serial_number[0] == '\0') return TEST_QUIT;
+    output_literal("\n");
+  }
 
   const uint16_t air_passage_number =
       choose(hetd->air_passages_data_size, get_heat_exchanger_air_passage_number,
              [hetd](uint8_t i) { return hetd->air_passages_data[i].air_passage_description; });
-  if (air_passage_number == USER_COMMAND_QUIT) return false;
+  if (air_passage_number == USER_COMMAND_QUIT) return TEST_QUIT;
   const air_passage_data_t* apd = &hetd->air_passages_data[air_passage_number];
 
   double airflow = 0.0;
   get_airflow(&airflow, apd);
-  if (airflow == USER_COMMAND_QUIT) return false;
+  if (airflow == USER_COMMAND_QUIT) return TEST_QUIT;
   output_literal("\n");
 
   double airflow_pressure = 0.0;
   get_airflow_pressure(&airflow_pressure, apd);
-  if (airflow_pressure == USER_COMMAND_QUIT) return false;
+  if (airflow_pressure == USER_COMMAND_QUIT) return TEST_QUIT;
   output_literal("\n");
 
   double barometric_pressure = 0.0;
   double airflow_temperature = 0.0;
   if (apd->recalculated_required) {
     get_barometric_pressure(&barometric_pressure, apd);
-    if (barometric_pressure == USER_COMMAND_QUIT) return false;
+    if (barometric_pressure == USER_COMMAND_QUIT) return TEST_QUIT;
     output_literal("\n");
     get_airflow_temperature(&airflow_temperature, apd);
-    if (airflow_temperature == USER_COMMAND_QUIT) return false;
+    if (airflow_temperature == USER_COMMAND_QUIT) return TEST_QUIT;
     output_literal("\n");
   }
 
@@ -177,13 +239,64 @@ bool run_test() {
   double corrected_airflow_pressure = 0.0;
   get_pressure_drop(&pressure_drop_limit, &airflow, &airflow_pressure, &corrected_airflow_pressure,
                     &barometric_pressure, &airflow_temperature, apd);
-  print_summary(he, hetd, apd, airflow, airflow_pressure, barometric_pressure, airflow_temperature,
-                corrected_airflow_pressure, pressure_drop_limit);
+  const bool passed =
+      print_summary(he, hetd, apd, airflow, airflow_pressure, barometric_pressure,
+                    airflow_temperature, corrected_airflow_pressure, pressure_drop_limit);
   output_literal("\n");
+  if (recording != nullptr &&
+      !record_test(*recording, record_values_t{nullptr, nullptr, nullptr, he, hetd, serial_number,
+                                               apd, airflow, airflow_pressure, barometric_pressure,
+                                               airflow_temperature, corrected_airflow_pressure,
+                                               pressure_drop_limit, passed, nullptr, nullptr}))
+    return TEST_QUIT_UNRECORDED;
 
   uint16_t command = 0;
   get_user_command(&command);
-  return command != USER_COMMAND_QUIT;
+  return command == USER_COMMAND_QUIT ? TEST_QUIT : TEST_REPEAT;
+}
+
+// Runs tests until the operator quits; the exit status: 1 when a test was
+// left unrecorded.
+int run_tests(const recording_t* recording) {
+  console_prepare();
+  test_end_t end = TEST_REPEAT;
+  while ((end = run_test(recording)) == TEST_REPEAT) {
+  }
+  output_literal("Goodbye.\n");
+  return end == TEST_QUIT_UNRECORDED ? 1 : 0;
+}
+
+// Exit statuses besides 0: a write that failed (output.h), a refused
+// command line or record file.
+constexpr int EXIT_REFUSED = 2;
+
+// A run with --record FILE: the file checked before anything is shown,
+// then the operator's name once, then the tests.
+int run_recorded_tests(const char* path) {
+  static recording_t recording;  // static: the run's one record, kept off the stack
+  recording.path = path;
+  record_reason_t reason;
+  if (!record_check(path, &reason)) {
+    (void)std::fprintf(stderr, "heat_exchander_airflow_pressure_drop: %s\n", reason);
+    return EXIT_REFUSED;
+  }
+  if (!host_name(recording.station)) {
+    char error[HOST_ERROR_TEXT_SIZE];
+    host_error_text(error);
+    (void)std::fprintf(stderr,
+                       "heat_exchander_airflow_pressure_drop: cannot find the computer's name: "
+                       "%s\n",
+                       error);
+    return EXIT_REFUSED;
+  }
+  catalogue_digest(program_catalogue, recording.digest);
+  get_operator_name(&recording.operator_name);
+  if (recording.operator_name[0] == '\0') {
+    output_literal("Goodbye.\n");
+    return 0;
+  }
+  output_literal("\n");
+  return run_tests(&recording);
 }
 
 constexpr char HELP[] =
@@ -195,11 +308,11 @@ constexpr char HELP[] =
     "               catalogue, which together identify what judges a unit\n"
     "  --catalogue  write the catalogue built into the program as CSV (RFC 4180);\n"
     "               its SHA-256 is the digest that --version prints\n"
+    "  --record FILE, --record=FILE\n"
+    "               keep a test record: ask for the operator's name once and\n"
+    "               for every unit's serial number, and append every test to\n"
+    "               FILE (CSV), created if missing\n"
     "  --help       print this help\n";
-
-// Exit statuses besides 0: a write that failed (output.h), a refused
-// command line.
-constexpr int EXIT_REFUSED = 2;
 
 // Hands the catalogue CSV's bytes to standard output.
 void output_sink(void* context, const char* bytes, std::size_t length) {
@@ -247,6 +360,7 @@ int run_program(int argc, char** argv) {
   }
   (void)std::setlocale(LC_NUMERIC, "C");
   output_prepare();
+  int status = 0;
   switch (line.mode) {
     case MODE_VERSION:
       print_version();
@@ -257,18 +371,31 @@ int run_program(int argc, char** argv) {
     case MODE_HELP:
       output_literal(HELP);
       break;
+    case MODE_RECORD:
+      status = run_recorded_tests(line.record_path);
+      break;
     case MODE_DIALOGUE:
     case MODE_REFUSED:
-      console_prepare();
-      while (run_test()) {
-      }
-      output_literal("Goodbye.\n");
+      status = run_tests(nullptr);
       break;
   }
   output_flush();
-  return 0;
+  return status;
 }
 
 #ifndef VANTREL_PROGRAM_LIBRARY
+#ifdef _WIN32
+// The command line as Windows holds it, in UTF-16, so that a record file's
+// name may hold any character; the program reads it in UTF-8.
+int wmain(int argc, wchar_t** wide_argv) {
+  char** argv = nullptr;
+  if (!host_utf8_arguments(argc, wide_argv, &argv)) {
+    print_refusal("the command line is too long");
+    return EXIT_REFUSED;
+  }
+  return run_program(argc, argv);
+}
+#else
 int main(int argc, char** argv) { return run_program(argc, argv); }
+#endif
 #endif

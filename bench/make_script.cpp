@@ -1,11 +1,13 @@
 // Writes a recorded script of complete tests for the whole-program
 // benchmark: TESTS tests cycling over every side of the catalogue, each with
 // values spread over the side's accepted ranges, a repeat between tests and
-// a quit at the end.
+// a quit at the end. With --record, for a run that keeps a test record: the
+// operator's name first, and a serial number in every test.
 //
-// Usage: make_script TESTS > script
+// Usage: make_script TESTS [--record] > script
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "heat_exchander_airflow_pressure_drop.h"
 #include "support/catalogue_walk.h"
@@ -18,11 +20,13 @@ double within(double min, double max, double fraction) { return min + (max - min
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long tests = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
+  const bool record = argc == 3 && std::strcmp(argv[2], "--record") == 0;
+  const long tests = argc == 2 || record ? std::strtol(argv[1], nullptr, 10) : 0;
   if (tests < 1) {
-    std::fprintf(stderr, "usage: %s TESTS > script\n", argv[0]);
+    std::fprintf(stderr, "usage: %s TESTS [--record] > script\n", argv[0]);
     return 2;
   }
+  if (record) std::puts("Bench Operator");
   long written = 0;
   for (long round = 0; written < tests; round++) {
     const double fraction = static_cast<double>(round % 97) / 96.0;
@@ -30,8 +34,10 @@ int main(int argc, char** argv) {
       if (written == tests) return;
       const air_passage_data_t& side = *place.side;
       const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
-      std::printf("%s%d\n%d\n%d\n", written > 0 ? "r\n" : "", place.unit_index + 1,
-                  place.part_number_index + 1, place.side_index + 1);
+      std::printf("%s%d\n%d\n", written > 0 ? "r\n" : "", place.unit_index + 1,
+                  place.part_number_index + 1);
+      if (record) std::printf("SN-%06ld\n", written + 1);
+      std::printf("%d\n", place.side_index + 1);
       std::printf("%.3f\n",
                   within(curve[0].airflow, curve[side.anchors_data_size - 1].airflow, fraction));
       std::printf("%.3f\n",

@@ -83,6 +83,31 @@ banner_instructions=$(instructions "$bin/bench/banner_only" <"$work/quit.txt")
 echo "instructions: program $quit_instructions, banner_only $banner_instructions," \
   "ratio $(python3 -c "print(f'{$quit_instructions / $banner_instructions:.2f}')")"
 
+echo "== test record: time per test against the bare system calls of its row"
+# Each test's row is opened, locked, checked, appended, synced and closed;
+# the baseline makes the same calls for as many rows and nothing else. The
+# record starts with 0, 10,000 and 100,000 rows: the time per test must not
+# grow with it. The file is on the build's own disk, where a sync is real.
+record_tests=200
+$bin/bench/make_script 1 --record >"$work/record_one.txt"
+rm -f "$work/record_one.csv"
+"$program" --record "$work/record_one.csv" <"$work/record_one.txt" >/dev/null
+$bin/bench/make_script $record_tests --record >"$work/record_script.txt"
+for rows in 0 10000 100000; do
+  prefilled="$work/prefilled_$rows.csv"
+  { head -n 1 "$work/record_one.csv"
+    awk -v rows="$rows" -v row="$(tail -n 1 "$work/record_one.csv")" \
+      'BEGIN { for (i = 0; i < rows; i++) print row }'
+  } >"$prefilled"
+  compare $record_tests "record_${rows}_rows" \
+    "$program --record $work/record.csv < $work/record_script.txt" \
+    "baseline_${rows}_rows" "$bin/bench/record_baseline $work/baseline.csv $record_tests" \
+    --prepare "cp $prefilled $work/record.csv && cp $prefilled $work/baseline.csv && sync" \
+    --output=null --warmup 1 --runs 10
+done
+echo "goal: ratio <= 1.10, and the same for every record size"
+rm -f "$work"/prefilled_*.csv "$work/record.csv" "$work/baseline.csv"
+
 # Peak resident memory in kilobytes, from GNU time.
 peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
 

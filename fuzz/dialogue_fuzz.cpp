@@ -1,9 +1,20 @@
 // Fuzz target over the whole dialogue: the input bytes are the operator's
 // standard input, the program runs to its end in process, and its standard
 // output is checked. Beyond not crashing, every run must end with
-// "Goodbye." and status 0, and every test summary it prints must show
-// values that the chosen side accepts: a summary built from a value that was
-// not typed, or not within range, is a finding.
+// "Goodbye.", and every test summary it prints must show values that the
+// chosen side accepts: a summary built from a value that was not typed, or
+// not within range, is a finding.
+//
+// An input of odd length runs with --record on a temporary file (so that
+// both modes are searched without a byte of the input spent on choosing):
+// then every "Test recorded in:" must stand for a row of the file, whole,
+// in order, naming the side and the verdict of its summary, with an
+// operator name and a serial number that the name rules allow.
+#include "fuzz/dialogue_fuzz.h"
+
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,8 +70,16 @@ const air_passage_data_t* find_side(const char* name, const char* part_number, c
   return found;
 }
 
+// What a summary names, each a line's text up to its line feed.
+struct summary_t {
+  const char* name;
+  const char* part_number;
+  const char* side;
+  const char* result;
+};
+
 // Checks one summary, starting after its head line.
-void check_summary(const char* at, const char* output) {
+summary_t check_summary(const char* at, const char* output) {
   const char* name = take_line(&at, "Name: ");
   const char* part_number = name ? take_line(&at, "P/N:  ") : nullptr;
   const char* side_name = part_number ? take_line(&at, "Side: ") : nullptr;
@@ -97,11 +116,93 @@ void check_summary(const char* at, const char* output) {
   if (!result ||
       (std::strncmp(result, "PASSED\n", 7) != 0 && std::strncmp(result, "FAILED\n", 7) != 0))
     finding("summary without a verdict", output);
+  return {name, part_number, side_name, result};
+}
+
+constexpr char RECORDED_IN[] = "Test recorded in: ";
+constexpr char NOT_RECORDED[] = "Test not recorded: ";
+constexpr char RECORD_HEADER_LINE[] =
+    "recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
+    "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
+    "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
+    "program_version,catalogue_sha256\r\n";
+constexpr std::size_t RECORD_COLUMNS = 18;
+
+// True when the field, of the length, is the line's text up to its line feed.
+bool same_text(const char* field, std::size_t length, const char* line) {
+  return std::strncmp(field, line, length) == 0 && line[length] == '\n';
+}
+
+// True when the field is a name the prompts accept: 1 to 40 characters,
+// the first a letter or a digit, the others letters, digits, spaces and
+// - / . _ ', none at either end a space.
+bool is_name(const char* field, std::size_t length) {
+  if (length < 1 || length > 40 || std::isalnum(static_cast<unsigned char>(field[0])) == 0 ||
+      field[length - 1] == ' ')
+    return false;
+  for (std::size_t i = 0; i < length; i++)
+    if (std::isalnum(static_cast<unsigned char>(field[i])) == 0 &&
+        std::strchr(" -/._'", field[i]) == nullptr)
+      return false;
+  return true;
+}
+
+// Checks the record file against the summaries that were recorded, in order.
+void check_record(const char* record, const summary_t* recorded, std::size_t count,
+                  const char* output) {
+  if (count == 0 && record[0] == '\0') return;
+  if (std::strncmp(record, RECORD_HEADER_LINE, sizeof RECORD_HEADER_LINE - 1) != 0)
+    finding("the record does not begin with its header", output);
+  const char* row = record + sizeof RECORD_HEADER_LINE - 1;
+  for (std::size_t i = 0; i < count; i++) {
+    const char* end = std::strstr(row, "\r\n");
+    if (end == nullptr) finding("a recorded test has no whole row", output);
+    // The catalogue's texts and the names hold no comma or quote: a row is
+    // its fields between commas.
+    const char* fields[RECORD_COLUMNS];
+    std::size_t lengths[RECORD_COLUMNS];
+    std::size_t n = 0;
+    for (const char* at = row; n < RECORD_COLUMNS; n++) {
+      const char* comma = std::strchr(at, ',');
+      const char* stop = comma != nullptr && comma < end ? comma : end;
+      fields[n] = at;
+      lengths[n] = static_cast<std::size_t>(stop - at);
+      if (std::memchr(at, '"', lengths[n]) != nullptr) finding("a quoted field", output);
+      if (stop == end) {
+        n++;
+        break;
+      }
+      at = stop + 1;
+    }
+    if (n != RECORD_COLUMNS) finding("a row without its 18 columns", output);
+    if (!is_name(fields[2], lengths[2]) || !is_name(fields[5], lengths[5]))
+      finding("an operator name or serial number that the prompts refuse", output);
+    if (!same_text(fields[3], lengths[3], recorded[i].name) ||
+        !same_text(fields[4], lengths[4], recorded[i].part_number) ||
+        !same_text(fields[6], lengths[6], recorded[i].side) ||
+        !same_text(fields[15], lengths[15], recorded[i].result))
+      finding("a row that is not its summary's", output);
+    row = end + 2;
+  }
+  if (*row != '\0') finding("rows that were not shown as recorded", output);
+}
+
+// A temporary file for a run's record, on a memory file system where there
+// is one (its sync is cheap), or empty.
+bool temporary_record(char (&path)[64]) {
+  for (const char* folder : {"/dev/shm", "/tmp"}) {
+    (void)std::snprintf(path, sizeof path, "%s/dialogue_fuzz_record.XXXXXX", folder);
+    const int fd = mkstemp(path);
+    if (fd >= 0) return close(fd) == 0;
+  }
+  return false;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+void check_dialogue(const uint8_t* data, std::size_t size, bool record) {
+  char record_path[64] = "";
+  if (record && !temporary_record(record_path)) std::abort();
   // fmemopen refuses an empty buffer; an empty file reads the same.
   FILE* input =
       size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "r") : std::fopen("/dev/null", "r");
@@ -115,24 +216,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   stdin = input;
   stdout = console;
   char name[] = "heat_exchander_airflow_pressure_drop";
-  char* argv[] = {name, nullptr};
-  const int status = run_program(1, argv);
+  char option[] = "--record";
+  char* argv[] = {name, option, record_path, nullptr};
+  const int status = run_program(record ? 3 : 1, argv);
   stdin = saved_stdin;
   stdout = saved_stdout;
   (void)std::fclose(input);
   (void)std::fclose(console);
 
-  if (status != 0) finding("exit status is not 0", output);
+  const bool unrecorded = std::strstr(output, NOT_RECORDED) != nullptr;
+  if (status != 0 && !(status == 1 && unrecorded)) finding("exit status is not 0", output);
   const std::size_t tail = sizeof(GOODBYE) - 1;
   if (output_size < tail || std::strcmp(output + output_size - tail, GOODBYE) != 0 ||
       (output_size > tail && output[output_size - tail - 1] != ' ' &&
        output[output_size - tail - 1] != '\n'))
     finding("the run does not end with Goodbye.", output);
+  static summary_t recorded[1 << 16];
+  std::size_t count = 0;
   for (const char* at = std::strstr(output, SUMMARY_HEAD); at != nullptr;
        at = std::strstr(at, SUMMARY_HEAD)) {
     at += sizeof(SUMMARY_HEAD) - 1;
-    check_summary(at, output);
+    const summary_t summary = check_summary(at, output);
+    // The summary's last line, its empty line, then whether it was recorded.
+    const char* after = std::strstr(at, "***\n\n");
+    if (record && after != nullptr &&
+        std::strncmp(after + 5, RECORDED_IN, sizeof RECORDED_IN - 1) == 0 &&
+        count < sizeof recorded / sizeof recorded[0])
+      recorded[count++] = summary;
+  }
+  if (record) {
+    if (count != 0 && std::strstr(output, RECORDED_IN) == nullptr)
+      finding("no record line", output);
+    FILE* file = std::fopen(record_path, "rb");
+    char* text = nullptr;
+    std::size_t text_size = 0;
+    FILE* copy = open_memstream(&text, &text_size);
+    if (file == nullptr || copy == nullptr) std::abort();
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+      (void)std::fwrite(buffer, 1, got, copy);
+    (void)std::fclose(file);
+    (void)std::fclose(copy);
+    check_record(text, recorded, count, output);
+    std::free(text);
+    (void)std::remove(record_path);
   }
   std::free(output);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  check_dialogue(data, size, size % 2 == 1);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The recorded dialogues: NAME.in (the operator's input) with NAME.out (the
 // program's whole expected output) in the dialogues directory, found when
-// the tests are listed, so that a new pair needs no rebuild.
+// the tests are listed, so that a new pair needs no rebuild; and, for a run
+// with arguments, NAME.args and NAME.record.
 //
 // Assumptions: POSIX directory reading; DIALOGUE_DIR is the directory,
 // defined by the build.
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,32 @@ inline std::vector<std::string> recorded() { return named(".in"); }
 inline std::string path(const std::string& name, const std::string& suffix) {
   return std::string(DIALOGUE_DIR) + "/" + name + suffix;
 }
+
+// The program's arguments for the dialogue, from NAME.args, one per line;
+// none when there is no such file. "@RECORD@" in an argument stands for the
+// path of a test record file that the run starts without; the expected
+// output names it "@RECORD@" too, and NAME.record is what it must hold
+// afterwards (see record_check.h).
+inline std::vector<std::string> arguments(const std::string& name) {
+  std::vector<std::string> lines;
+  FILE* file = std::fopen(path(name, ".args").c_str(), "rb");
+  if (file == nullptr) return lines;
+  std::string line;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  (void)std::fclose(file);
+  return lines;
+}
+
+// The placeholder for the record file's path.
+constexpr char RECORD_PLACEHOLDER[] = "@RECORD@";
 
 // A test's name for the dialogue: GoogleTest allows no hyphen there.
 inline std::string test_name(const testing::TestParamInfo<std::string>& dialogue) {

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,17 +39,11 @@
 #include "tests/dialogue_files.h"
 #include "tests/expected_start.h"
 #include "tests/process_test_support.h"
+#include "tests/program_under_test.h"
+#include "tests/record_check.h"
 #include "vantrel/catalogue_csv.h"
 
 namespace {
-
-// The build under test, as the command line names it.
-struct program_settings {
-  std::string path;
-  std::string launcher;  // empty when the program is started directly
-  bool crlf = false;
-};
-program_settings program;  // set by main
 
 // What the program does with its standard input.
 enum class stdin_kind { file, directory, closed };
@@ -58,64 +53,8 @@ struct run_result {
   int exit_status;  // -1 when the program did not exit normally
 };
 
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << path;
-}
-
 using process_test::read_file;
 using process_test::temp_path;
-
-// Starts the program, behind the launcher if one is set, with the given
-// file actions and environment; 0 when it cannot be started. SIGPIPE is
-// reset to its default in the program, whatever the test runner's own
-// setting, so that a broken pipe ends it as it would anywhere else.
-pid_t start_program(const posix_spawn_file_actions_t* actions, char* const* envp,
-                    const std::vector<std::string>& arguments = {}) {
-  std::vector<char*> argv;
-  if (!program.launcher.empty()) argv.push_back(const_cast<char*>(program.launcher.c_str()));
-  argv.push_back(const_cast<char*>(program.path.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawnattr_t attributes;
-  sigset_t default_signals;
-  if (posix_spawnattr_init(&attributes) != 0 || sigemptyset(&default_signals) != 0 ||
-      sigaddset(&default_signals, SIGPIPE) != 0 ||
-      posix_spawnattr_setsigdefault(&attributes, &default_signals) != 0 ||
-      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF) != 0) {
-    ADD_FAILURE() << "cannot set up the program's signals";
-    return 0;
-  }
-  pid_t pid = 0;
-  const int started = posix_spawnp(&pid, argv[0], actions, &attributes, argv.data(), envp);
-  posix_spawnattr_destroy(&attributes);
-  if (started != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return 0;
-  }
-  return pid;
-}
-
-// How a started program ended.
-struct program_end {
-  int exit_status = -1;      // -1 when it did not exit normally
-  int signal = 0;            // the signal that ended it, or 0
-  double cpu_seconds = 0.0;  // the processor time it used
-};
-
-// Waits for the program (0: it never started) and says how it ended.
-program_end wait_for_program(pid_t pid) {
-  program_end end;
-  int status = 0;
-  rusage usage{};
-  if (pid == 0 || wait4(pid, &status, 0, &usage) != pid) return end;
-  end.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
-  return end;
-}
 
 // The program's exit status, or -1 when it did not exit normally.
 int exit_status_of(pid_t pid) { return wait_for_program(pid).exit_status; }
@@ -167,7 +106,7 @@ run_result run_on_terminal(const std::string& input_path, const std::string& ter
     ADD_FAILURE() << missing;
     return result;
   }
-  const process_test::environment_with_term environment(term);
+  const process_test::environment_with environment("TERM", term);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -193,22 +132,6 @@ run_result run_with_input(const std::string& input) {
   return result;
 }
 
-// The text with every line feed preceded by a carriage return.
-std::string with_crlf(const std::string& expected) {
-  std::string crlf;
-  crlf.reserve(expected.size() + expected.size() / 8);
-  for (char c : expected) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return crlf;
-}
-
-// The expected output in the program's line endings.
-std::string as_written(const std::string& expected) {
-  return program.crlf ? with_crlf(expected) : expected;
-}
-
 // Compares long outputs by their first difference, which is what a reader
 // of a failure wants to see.
 void expect_output(const run_result& result, const std::string& expected) {
@@ -229,12 +152,41 @@ using dialogue_files::recorded;
 
 class RecordedDialogue : public testing::TestWithParam<std::string> {};
 
+// Every occurrence of the text in the output replaced by the placeholder.
+std::string with_placeholder(std::string output, const std::string& text,
+                             const std::string& placeholder) {
+  for (std::size_t at = 0; (at = output.find(text, at)) != std::string::npos;
+       at += placeholder.size())
+    output.replace(at, text.size(), placeholder);
+  return output;
+}
+
 TEST_P(RecordedDialogue, WholeOutputMatches) {
   const std::string base = std::string(DIALOGUE_DIR) + "/" + GetParam();
   struct stat expected_file;
   ASSERT_EQ(stat((base + ".out").c_str(), &expected_file), 0)
       << "missing " << base << ".out (record it: make record-dialogue NAME=" << GetParam() << ")";
-  expect_output(run_on_stdin(stdin_kind::file, base + ".in"), read_file(base + ".out"));
+  std::vector<std::string> arguments = dialogue_files::arguments(GetParam());
+  if (arguments.empty()) {
+    expect_output(run_on_stdin(stdin_kind::file, base + ".in"), read_file(base + ".out"));
+    return;
+  }
+  // A run with arguments, and a test record that it starts without.
+  const std::string record_path = temp_path("dialogue_record.csv");
+  (void)std::remove(record_path.c_str());
+  const std::string record_name = path_for_program(record_path);
+  for (std::string& argument : arguments)
+    argument = with_placeholder(argument, dialogue_files::RECORD_PLACEHOLDER, record_name);
+  const long long from = std::time(nullptr);
+  const finished_run run = run_to_end(arguments, base + ".in");
+  const long long to = std::time(nullptr);
+  expect_output({with_placeholder(run.output, record_name, dialogue_files::RECORD_PLACEHOLDER),
+                 run.end.exit_status},
+                read_file(base + ".out"));
+  EXPECT_EQ(run.errors, "");
+  if (stat((base + ".record").c_str(), &expected_file) == 0)
+    record_check::expect_record(read_file(record_path), read_file(base + ".record"), from, to);
+  (void)std::remove(record_path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogues, RecordedDialogue, testing::ValuesIn(recorded()),
@@ -246,9 +198,10 @@ TEST(DialogueTable, IsNotEmpty) { EXPECT_FALSE(recorded().empty()); }
 // compared again; a missing output fails its own dialogue's test.
 TEST(DialogueTable, EveryOutputHasItsInput) {
   const std::vector<std::string> inputs = recorded();
-  for (const std::string& name : dialogue_files::named(".out"))
-    EXPECT_TRUE(std::binary_search(inputs.begin(), inputs.end(), name))
-        << DIALOGUE_DIR "/" << name << ".out has no " << name << ".in";
+  for (const char* suffix : {".out", ".args", ".record"})
+    for (const std::string& name : dialogue_files::named(suffix))
+      EXPECT_TRUE(std::binary_search(inputs.begin(), inputs.end(), name))
+          << DIALOGUE_DIR "/" << name << suffix << " has no " << name << ".in";
 }
 
 // Everything up to the first prompt's marker.
@@ -547,6 +500,10 @@ const std::string help_text =
     "               catalogue, which together identify what judges a unit\n"
     "  --catalogue  write the catalogue built into the program as CSV (RFC 4180);\n"
     "               its SHA-256 is the digest that --version prints\n"
+    "  --record FILE, --record=FILE\n"
+    "               keep a test record: ask for the operator's name once and\n"
+    "               for every unit's serial number, and append every test to\n"
+    "               FILE (CSV), created if missing\n"
     "  --help       print this help\n";
 
 // The command line: --help, and every kind of refusal. A refusal names its
@@ -581,6 +538,22 @@ TEST(CommandLine, HelpAndEveryKindOfRefusal) {
        2,
        "",
        name + "option '--version' cannot be combined with '--catalogue'" + try_help},
+      {{"--record"}, 2, "", name + "option '--record' requires a file name" + try_help},
+      {{"--record="}, 2, "", name + "option '--record' requires a file name" + try_help},
+      {{"--record", ""}, 2, "", name + "option '--record' requires a file name" + try_help},
+      {{"--record", "a.csv", "b.csv"}, 2, "", name + "unexpected operand 'b.csv'" + try_help},
+      {{"--record=a.csv", "--record", "b.csv"},
+       2,
+       "",
+       name + "option '--record' given twice" + try_help},
+      {{"--record", "a.csv", "--version"},
+       2,
+       "",
+       name + "option '--version' cannot be combined with '--record'" + try_help},
+      {{"--help", "--record=a.csv"},
+       2,
+       "",
+       name + "option '--record' cannot be combined with '--help'" + try_help},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -770,7 +743,7 @@ TEST(Stdout, NonBlockingTerminalThatTakesPartOfAWriteGetsTheRestOnce) {
   posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, program_side, 1);
   posix_spawn_file_actions_addclose(&actions, master);
-  const process_test::environment_with_term environment("");  // no clear: the bytes alone
+  const process_test::environment_with environment("TERM", "");  // no clear: the bytes alone
   const pid_t pid = start_program(&actions, environment.envp());
   posix_spawn_file_actions_destroy(&actions);
   (void)close(program_side);
@@ -790,38 +763,4 @@ TEST(Stdout, NonBlockingTerminalThatTakesPartOfAWriteGetsTheRestOnce) {
 
 }  // namespace
 
-// Reads PROGRAM [--launcher LAUNCHER] [--crlf] from what GoogleTest left of
-// the command line; false when it is anything else.
-bool read_arguments(int argc, char** argv) {
-  for (int i = 1; i < argc; i++) {
-    const std::string argument = argv[i];
-    if (argument == "--crlf")
-      program.crlf = true;
-    else if (argument == "--launcher" && i + 1 < argc)
-      program.launcher = argv[++i];
-    else if (argument.compare(0, 2, "--") != 0 && program.path.empty())
-      program.path = argument;
-    else
-      return false;
-  }
-  return !program.path.empty();
-}
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // ctest lists the tests before any of them runs, with no program named.
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  if (!read_arguments(argc, argv)) {
-    (void)std::fprintf(stderr, "usage: %s [gtest flags] PROGRAM [--launcher LAUNCHER] [--crlf]\n",
-                       argv[0]);
-    return 2;
-  }
-  // A missing build would otherwise show as every output differing.
-  struct stat file;
-  if (stat(program.path.c_str(), &file) != 0) {
-    (void)std::fprintf(stderr, "%s: %s (build it first)\n", program.path.c_str(),
-                       std::strerror(errno));
-    return 2;
-  }
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return run_tests_of_program(argc, argv); }

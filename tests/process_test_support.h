@@ -1,6 +1,6 @@
 // Helpers of the tests that run the built program as a process of its own
-// (the dialogue test and the screen test): whole files, temporary paths, a
-// pseudo-terminal, and the environment with the terminal's TERM.
+// (the dialogue, record and screen tests): whole files, temporary paths, a
+// pseudo-terminal, and an environment with one variable set.
 //
 // Assumptions: POSIX; one test process, which names its temporary files
 // after its process number.
@@ -60,20 +60,21 @@ inline std::string open_pseudo_terminal(int* master, std::string* terminal) {
   return "";
 }
 
-// This process's environment with TERM=term, or with no TERM when term is
+// This process's environment with NAME=value, or without NAME when value is
 // empty, as the envp of a new program.
-class environment_with_term {
+class environment_with {
  public:
-  explicit environment_with_term(const std::string& term) {
+  environment_with(const std::string& name, const std::string& value) {
+    const std::string prefix = name + "=";
     for (char** v = environ; *v != nullptr; v++)
-      if (std::strncmp(*v, "TERM=", 5) != 0) variables_.emplace_back(*v);
-    if (!term.empty()) variables_.push_back("TERM=" + term);
+      if (std::strncmp(*v, prefix.c_str(), prefix.size()) != 0) variables_.emplace_back(*v);
+    if (!value.empty()) variables_.push_back(prefix + value);
     pointers_.reserve(variables_.size() + 1);
     for (std::string& v : variables_) pointers_.push_back(v.data());
     pointers_.push_back(nullptr);
   }
-  environment_with_term(const environment_with_term&) = delete;
-  environment_with_term& operator=(const environment_with_term&) = delete;
+  environment_with(const environment_with&) = delete;
+  environment_with& operator=(const environment_with&) = delete;
 
   char* const* envp() const { return pointers_.data(); }
 

@@ -1,14 +1,36 @@
 #!/usr/bin/env bash
 # Records the expected output of recorded dialogues: runs PROGRAM on
 # tests/dialogues/NAME.in and writes what it prints to NAME.out, for each
-# NAME. What is recorded is what the program does now: read it before
-# committing it.
+# NAME. A dialogue with NAME.args runs with those arguments, one per line,
+# "@RECORD@" standing for a test record file that the run starts without;
+# its path shows as "@RECORD@" in NAME.out, and what the file holds
+# afterwards goes to NAME.record, with the time, station and program
+# version of every row as "@TIME@", "@STATION@" and "@VERSION@" (the tests
+# hold those by what they stand for). What is recorded is what the program
+# does now: read it before committing it.
 #
 # Usage: tests/record_dialogue.sh PROGRAM NAME...
 set -euo pipefail
 program=$1
 shift
 dir="$(dirname "$0")/dialogues"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 for name in "$@"; do
-  "$program" <"$dir/$name.in" >"$dir/$name.out"
+  if [[ ! -f "$dir/$name.args" ]]; then
+    "$program" <"$dir/$name.in" >"$dir/$name.out"
+    continue
+  fi
+  record="$work/record.csv"
+  rm -f "$record"
+  arguments=()
+  while IFS= read -r argument || [[ -n "$argument" ]]; do
+    arguments+=("${argument//@RECORD@/$record}")
+  done <"$dir/$name.args"
+  "$program" "${arguments[@]}" <"$dir/$name.in" | sed "s|$record|@RECORD@|g" >"$dir/$name.out"
+  if [[ -f "$record" ]]; then
+    # Every row after the header: its first two fields and its second last.
+    sed -E '1!{s/^[^,]*,[^,]*,/@TIME@,@STATION@,/; s/,[^,]*,([0-9a-f]{64})\r$/,@VERSION@,\1\r/}' \
+      "$record" >"$dir/$name.record"
+  fi
 done

@@ -99,7 +99,7 @@ class terminal {
   // own messages stay off the screen.
   ::testing::AssertionResult start() {
     stderr_path_ = process_test::temp_path("screen_stderr");
-    const process_test::environment_with_term environment("xterm");
+    const process_test::environment_with environment("TERM", "xterm");
     std::vector<char*> argv;
     if (!launcher.empty()) argv.push_back(launcher.data());
     argv.push_back(program_path.data());

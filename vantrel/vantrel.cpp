@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "vantrel/console.h"
 #include "vantrel/number.h"
@@ -43,10 +44,25 @@ struct input_line_t {
   bool junk_beyond;
 };
 
+// Reads the next byte of standard input: EOF at the end of the input, and
+// EOF with *failed set when the read failed. A read that finds no input
+// ready yet (a non-blocking pipe or terminal) waits for it.
+inline int _read_byte(bool* failed) {
+  for (;;) {
+    const int c = console_read_byte();
+    if (c != EOF) return c;
+    if (!std::ferror(stdin)) return EOF;
+    if (!console_wait_for_input()) {
+      *failed = true;
+      return EOF;
+    }
+    std::clearerr(stdin);
+  }
+}
+
 // Reads one line of standard input up to its line feed or the end of input,
 // keeping the first 63 characters and dropping one carriage return that ends
-// the line. A read that finds no input ready yet (a non-blocking pipe or
-// terminal) waits for it and goes on with the same line.
+// the line.
 read_status_t _read_line(input_line_t* line) {
   int total = 0;
   bool read_any = false;
@@ -54,13 +70,10 @@ read_status_t _read_line(input_line_t* line) {
   line->length = 0;
   line->junk_beyond = false;
   for (;;) {
-    const int c = console_read_byte();
+    bool failed = false;
+    const int c = _read_byte(&failed);
     if (c == EOF) {
-      if (std::ferror(stdin)) {
-        if (!console_wait_for_input()) return READ_FAILURE;
-        std::clearerr(stdin);
-        continue;
-      }
+      if (failed) return READ_FAILURE;
       if (!read_any) return READ_END;
       break;  // a last line without a line feed is still judged
     }
@@ -104,13 +117,26 @@ bool _is_letter_command(const input_line_t* line, char lower, char upper) {
   return line->length == 1 && (line->text[0] == lower || line->text[0] == upper);
 }
 
+// Reports a failed read; true when it is one too many in a row, and the
+// input counts as ended.
+bool _count_read_failure(int* failures) {
+  output_literal("Input error. Try again.\n");
+  std::clearerr(stdin);
+  return ++*failures == READ_FAILURES_MAX;
+}
+
+// Prints the marker of a new attempt to read, and shows what came before it.
+void _print_marker() {
+  output_literal("> ");
+  output_flush();
+}
+
 // Reads lines until one holds a number, "q"/"Q" or "r"/"R", and writes the
 // number or the sentinel; the end of input writes the quit sentinel.
 void _get_user_input(double* data) {
   int failures = 0;
   for (;;) {
-    output_literal("> ");
-    output_flush();
+    _print_marker();
     input_line_t line;
     const read_status_t status = _read_line(&line);
     if (status == READ_END) {
@@ -118,9 +144,7 @@ void _get_user_input(double* data) {
       return;
     }
     if (status == READ_FAILURE) {
-      output_literal("Input error. Try again.\n");
-      std::clearerr(stdin);
-      if (++failures == READ_FAILURES_MAX) {
+      if (_count_read_failure(&failures)) {
         *data = QUIT_VALUE;
         return;
       }
@@ -197,6 +221,111 @@ void _get_double_in_range(double* result, double min, double max, const char* pr
   }
 }
 
+// One line as a name prompt judges it: its text without spaces at both
+// ends, as far as NAME_LENGTH_MAX characters, and what else it held.
+struct name_line_t {
+  name_text_t text;
+  std::size_t length;
+  bool too_long;  // more than NAME_LENGTH_MAX characters between the spaces
+  bool foreign;   // a character a name may not hold
+  bool quit;      // exactly "q" or "Q"
+};
+
+// True for a character that a name may hold.
+bool _is_name_character(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+         c == '-' || c == '/' || c == '.' || c == '_' || c == '\'';
+}
+
+// Takes one character of a name line that is not a line feed.
+void _take_name_character(name_line_t* line, int c, bool* leading, std::size_t* spaces) {
+  if (c == ' ') {
+    if (!*leading) ++*spaces;  // kept only if something follows them
+    return;
+  }
+  *leading = false;
+  if (!_is_name_character(c)) line->foreign = true;
+  if (line->length + *spaces + 1 > NAME_LENGTH_MAX) {
+    line->too_long = true;
+    return;
+  }
+  for (; *spaces > 0; --*spaces) line->text[line->length++] = ' ';
+  line->text[line->length++] = static_cast<char>(c);
+}
+
+// Reads one whole line of standard input, however long, for a name prompt;
+// one carriage return that ends the line is dropped, as the number lines'.
+read_status_t _read_name_line(name_line_t* line) {
+  line->length = 0;
+  line->too_long = line->foreign = false;
+  bool read_any = false, leading = true, cr_pending = false;
+  std::size_t spaces = 0, raw_length = 0;
+  int first = 0;
+  for (;;) {
+    bool failed = false;
+    const int c = _read_byte(&failed);
+    if (c == EOF && failed) return READ_FAILURE;
+    if (c == EOF && !read_any) return READ_END;
+    if (c == EOF || c == '\n') break;
+    read_any = true;
+    if (cr_pending) _take_name_character(line, '\r', &leading, &spaces);
+    cr_pending = c == '\r';
+    if (!cr_pending) _take_name_character(line, c, &leading, &spaces);
+    if (++raw_length == 1) first = c;
+  }
+  if (cr_pending) raw_length--;
+  line->text[line->length] = '\0';
+  line->quit = raw_length == 1 && (first == 'q' || first == 'Q');
+  return READ_LINE;
+}
+
+// Asks for a name (an operator's, a serial number) and writes it, or an
+// empty text to quit. A name is 1 to NAME_LENGTH_MAX characters without the
+// spaces at both ends, its first a letter or a digit (so that no
+// spreadsheet takes it for a formula), the others letters, digits, spaces
+// and - / . _ '.
+void _get_name(name_text_t* name, const char* prompt, const char* error_msg) {
+  _print_prompt(prompt);
+  int failures = 0;
+  for (;;) {
+    _print_marker();
+    name_line_t line;
+    const read_status_t status = _read_name_line(&line);
+    if (status == READ_FAILURE && !_count_read_failure(&failures)) continue;
+    if (status != READ_LINE || line.quit) {
+      (*name)[0] = '\0';
+      return;
+    }
+    failures = 0;
+    const char first = line.text[0];
+    const bool alphanumeric = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') ||
+                              (first >= '0' && first <= '9');
+    if (line.length > 0 && alphanumeric && !line.too_long && !line.foreign) {
+      std::memcpy(*name, line.text, line.length + 1);
+      return;
+    }
+    output_line(error_msg);
+  }
+}
+
+// Asks the question and reads until the answer is a quit or a repeat.
+void _get_command(uint16_t* user_command, const char* question) {
+  output_line(question);
+  for (;;) {
+    double value = 0.0;
+    _get_user_input(&value);
+    if (value == QUIT_VALUE) {
+      *user_command = USER_COMMAND_QUIT;
+      return;
+    }
+    if (value == REPEAT_VALUE) {
+      *user_command = USER_COMMAND_REPEAT;
+      return;
+    }
+    output_literal("Incorrect command. Try again.\n");
+  }
+}
+
 // Interpolates the limit curve on logarithmic scales at the airflow; outside
 // the curve the end anchor's pressure is given, never an extrapolation. An
 // airflow on an anchor gives that anchor's pressure as tabulated.
@@ -251,20 +380,20 @@ void _calculate_density_corrected_pressure(double* corrected_airflow_pressure,
 }  // namespace
 
 void get_user_command(uint16_t* user_command) {
-  output_literal("Enter 'q' to quit or 'r' to REPEAT:\n");
-  for (;;) {
-    double value = 0.0;
-    _get_user_input(&value);
-    if (value == QUIT_VALUE) {
-      *user_command = USER_COMMAND_QUIT;
-      return;
-    }
-    if (value == REPEAT_VALUE) {
-      *user_command = USER_COMMAND_REPEAT;
-      return;
-    }
-    output_literal("Incorrect command. Try again.\n");
-  }
+  _get_command(user_command, "Enter 'q' to quit or 'r' to REPEAT:");
+}
+
+void get_record_retry_command(uint16_t* user_command) {
+  _get_command(user_command, "Enter 'r' to try the record again or 'q' to quit:");
+}
+
+void get_operator_name(name_text_t* name) {
+  _get_name(name, "Enter the operator name", "Incorrect operator name. Try again.");
+}
+
+void get_serial_number(name_text_t* serial_number) {
+  _get_name(serial_number, "Enter the heat exchanger serial number",
+            "Incorrect heat exchanger serial number. Try again.");
 }
 
 void get_heat_exchanger_number(uint16_t* num, uint8_t size) {

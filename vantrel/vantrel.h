@@ -118,6 +118,22 @@ constexpr bool unit_uses(const heat_exchanger_data_t& unit,
 // Command prompt: writes USER_COMMAND_QUIT or USER_COMMAND_REPEAT.
 void get_user_command(uint16_t* user_command);
 
+// The test record's retry prompt, after a row could not be written, read
+// as the command prompt is: USER_COMMAND_REPEAT to try again, or
+// USER_COMMAND_QUIT.
+void get_record_retry_command(uint16_t* user_command);
+
+// The longest operator name or serial number, without its spaces at both
+// ends.
+constexpr std::size_t NAME_LENGTH_MAX = 40;
+using name_text_t = char[NAME_LENGTH_MAX + 1];
+
+// Name prompts of the test record: write the name, or an empty text to
+// quit. A name is 1 to NAME_LENGTH_MAX ASCII letters, digits, spaces and
+// - / . _ ', its first a letter or a digit; a longer line is refused whole.
+void get_operator_name(name_text_t* name);
+void get_serial_number(name_text_t* serial_number);
+
 // Menu prompts: write the 0-based index of the line the operator numbered
 // (1 to size), or USER_COMMAND_QUIT.
 void get_heat_exchanger_number(uint16_t* num, uint8_t size);

@@ -1,0 +1,133 @@
+// Holding a test record file to what it must hold. The expected rows give
+// every column exactly but three, which no recording can fix: "@TIME@"
+// (recorded_at: ISO 8601 with its offset, naming an instant within the
+// run), "@STATION@" (this computer's host name) and "@VERSION@" (the
+// VERSION that the program under test prints).
+#ifndef TESTS_RECORD_CHECK_H
+#define TESTS_RECORD_CHECK_H
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "tests/csv_reader.h"
+#include "tests/program_under_test.h"
+
+namespace record_check {
+
+// Where the columns that a recording cannot fix stand in a row.
+constexpr std::size_t RECORDED_AT = 0, STATION = 1, PROGRAM_VERSION = 16, COLUMNS = 18;
+
+// The header row, typed from what the record must begin with.
+inline const std::vector<std::string>& header() {
+  static const std::vector<std::string> columns = {"recorded_at",
+                                                   "station",
+                                                   "operator",
+                                                   "unit",
+                                                   "part_number",
+                                                   "serial_number",
+                                                   "side",
+                                                   "pressure_unit",
+                                                   "density_corrected",
+                                                   "airflow_lb_min",
+                                                   "static_inlet_pressure",
+                                                   "barometric_pressure_mbar",
+                                                   "air_temperature_c",
+                                                   "corrected_static_inlet_pressure",
+                                                   "max_allowed_pressure_drop",
+                                                   "result",
+                                                   "program_version",
+                                                   "catalogue_sha256"};
+  return columns;
+}
+
+// This computer's host name.
+inline std::string host_name() {
+  char name[256] = {};
+  return gethostname(name, sizeof name - 1) == 0 ? name : "";
+}
+
+// The VERSION that the program under test prints, asked once.
+inline const std::string& version_under_test() {
+  static const std::string version = [] {
+    const finished_run run = run_to_end({"--version"}, "/dev/null");
+    const std::string prefix = "heat_exchander_airflow_pressure_drop ";
+    const std::size_t end = run.output.find_first_of("\r\n");
+    return run.output.compare(0, prefix.size(), prefix) == 0 && end != std::string::npos
+               ? run.output.substr(prefix.size(), end - prefix.size())
+               : std::string("(no version)");
+  }();
+  return version;
+}
+
+// The instant a recorded_at names, in seconds since 1970; -1 when it is not
+// ISO 8601 to the second with a "+HH:MM" or "-HH:MM" offset. *offset gets
+// the offset's text.
+inline long long instant_of(const std::string& text, std::string* offset = nullptr) {
+  // "2026-12-31T09:14:03+01:00": digits, and these characters at these places.
+  static const char FORM[] = "dddd-dd-ddTdd:dd:dd+dd:dd";
+  if (text.size() != sizeof FORM - 1) return -1;
+  for (std::size_t i = 0; i < text.size(); i++) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (FORM[i] == 'd'   ? !digit
+        : FORM[i] == '+' ? text[i] != '+' && text[i] != '-'
+                         : text[i] != FORM[i])
+      return -1;
+  }
+  const auto number = [&text](std::size_t at, std::size_t length) {
+    long long value = 0;
+    for (std::size_t i = at; i < at + length; i++) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  if (offset != nullptr) *offset = text.substr(19);
+  const long long year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  // Days from 1970-01-01 to the date (the proleptic Gregorian calendar).
+  const long long y = month <= 2 ? year - 1 : year;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long year_of_era = y - era * 400;
+  const long long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const long long day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const long long days = era * 146097 + day_of_era - 719468;
+  const long long local = days * 86400 + number(11, 2) * 3600 + number(14, 2) * 60 + number(17, 2);
+  const long long east = (number(20, 2) * 60 + number(23, 2)) * 60;
+  return text[19] == '+' ? local - east : local + east;
+}
+
+// Holds the file's text to the expected rows: the header, then each row's
+// columns, the three placeholders by what they stand for, recorded_at
+// within [from, to] (seconds since 1970).
+inline void expect_record(const std::string& actual, const std::string& expected, long long from,
+                          long long to) {
+  csv_records_t got, want;
+  ASSERT_TRUE(parse_csv(actual, &got)) << "not RFC 4180 with CR LF:\n" << actual;
+  ASSERT_TRUE(parse_csv(expected, &want)) << "the expected record:\n" << expected;
+  ASSERT_EQ(got.size(), want.size()) << actual;
+  for (std::size_t row = 0; row < got.size(); row++) {
+    SCOPED_TRACE("row " + std::to_string(row + 1));
+    ASSERT_EQ(got[row].size(), want[row].size());
+    for (std::size_t c = 0; c < got[row].size(); c++) {
+      const std::string& value = got[row][c];
+      const std::string& pattern = want[row][c];
+      if (pattern == "@TIME@") {
+        const long long instant = instant_of(value);
+        EXPECT_GE(instant, from) << value;
+        EXPECT_LE(instant, to) << value;
+      } else if (pattern == "@STATION@") {
+        EXPECT_EQ(value, host_name());
+      } else if (pattern == "@VERSION@") {
+        EXPECT_EQ(value, version_under_test());
+      } else {
+        EXPECT_EQ(value, pattern) << "column " << c + 1;
+      }
+    }
+  }
+}
+
+}  // namespace record_check
+
+#endif  // TESTS_RECORD_CHECK_H

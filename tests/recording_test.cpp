@@ -1,0 +1,606 @@
+// Test record tests: the built program run with --record on real files, as a
+// bench runs it: what is refused at start, a torn last line, a row that
+// cannot be written and is tried again or given up, a full disk, the zone
+// offset of the time, programs appending at once, and programs killed
+// mid-run. Every file is read back whole; nothing claimed recorded may be
+// missing, nothing may be recorded twice, and no row may be torn.
+//
+// Usage: recording_test [gtest flags] PROGRAM [--launcher wine] [--crlf]
+// [--holder HOLDER] (HOLDER: a Windows program that holds a file open
+// without sharing it, as a spreadsheet does).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "heat_exchander_airflow_pressure_drop.h"
+#include "support/catalogue_walk.h"
+#include "support/evaluate.h"
+#include "tests/csv_reader.h"
+#include "tests/process_test_support.h"
+#include "tests/program_under_test.h"
+#include "tests/record_check.h"
+
+namespace {
+
+using process_test::read_file;
+using process_test::temp_path;
+
+const std::string HEADER_LINE =
+    "recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
+    "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
+    "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
+    "program_version,catalogue_sha256\r\n";
+
+const std::string NAME = "heat_exchander_airflow_pressure_drop: ";
+
+// A double typed so that it reads back as exactly that double.
+std::string typed(double value) {
+  char text[32];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+// One test as the operator types it, and what its row must say.
+struct planned_test {
+  catalogue_place_t place;
+  std::string serial_number;
+  double airflow, pressure, barometric, temperature;
+};
+
+// A test a fraction of the way through every range of the side.
+planned_test plan(const catalogue_place_t& place, const std::string& serial, double fraction) {
+  const air_passage_data_t& side = *place.side;
+  const auto within = [fraction](double low, double high) { return low + (high - low) * fraction; };
+  return {place,
+          serial,
+          within(side.air_passage_anchors[0].airflow,
+                 side.air_passage_anchors[side.anchors_data_size - 1].airflow),
+          within(side.min_airflow_pressure, side.max_airflow_pressure),
+          within(side.min_barometric_pressure, side.max_barometric_pressure),
+          within(side.min_airflow_temperature, side.max_airflow_temperature)};
+}
+
+// The answers of one test, from the unit menu to the summary.
+std::string answers(const planned_test& test) {
+  const catalogue_place_t& p = test.place;
+  std::string lines = std::to_string(p.unit_index + 1) + "\n" +
+                      std::to_string(p.part_number_index + 1) + "\n" + test.serial_number + "\n" +
+                      std::to_string(p.side_index + 1) + "\n" + typed(test.airflow) + "\n" +
+                      typed(test.pressure) + "\n";
+  if (p.side->recalculated_required)
+    lines += typed(test.barometric) + "\n" + typed(test.temperature) + "\n";
+  return lines;
+}
+
+// A whole run's input: the operator's name, the tests with a repeat between
+// them, and a quit.
+std::string script(const std::string& operator_name, const std::vector<planned_test>& tests) {
+  std::string text = operator_name + "\n";
+  for (std::size_t i = 0; i < tests.size(); i++) text += (i > 0 ? "r\n" : "") + answers(tests[i]);
+  return text + "q\n";
+}
+
+// count tests cycling over every side of the catalogue, from the first.
+std::vector<planned_test> planned_tests(const std::string& prefix, std::size_t count,
+                                        std::size_t first_side = 0) {
+  const std::vector<catalogue_place_t> places = sides_of(program_catalogue);
+  std::vector<planned_test> tests;
+  for (std::size_t i = 0; i < count; i++) {
+    char serial[48];
+    (void)std::snprintf(serial, sizeof serial, "%s-%04zu", prefix.c_str(), i + 1);
+    tests.push_back(
+        plan(places[(first_side + i) % places.size()], serial, static_cast<double>(i % 97) / 96.0));
+  }
+  return tests;
+}
+
+// Holds a row to the test it records: every column as the program must
+// have judged the typed values. The limit is held to this build's
+// evaluation within a relative 1e-12 and the verdict to the row's own
+// figures: between anchors the Windows C runtime's logarithm and
+// exponential may differ from this library's in the last bit.
+void expect_row(const std::vector<std::string>& row, const planned_test& test,
+                const std::string& operator_name) {
+  ASSERT_EQ(row.size(), record_check::COLUMNS);
+  const air_passage_data_t& side = *test.place.side;
+  const bool corrected = side.recalculated_required;
+  const evaluation_t judged =
+      evaluate(side, test.airflow, test.pressure, test.barometric, test.temperature);
+  const double limit = std::strtod(row[14].c_str(), nullptr);
+  EXPECT_NEAR(limit, judged.limit, 1e-12 * judged.limit) << row[14];
+  const bool passed = limit >= (corrected ? judged.corrected : test.pressure);
+  const std::vector<std::string> want = {row[record_check::RECORDED_AT],
+                                         record_check::host_name(),
+                                         operator_name,
+                                         test.place.unit->heat_exchanger_description,
+                                         test.place.part_number->part_number_description,
+                                         test.serial_number,
+                                         side.air_passage_description,
+                                         side.airflow_pressure_unit == KPA ? "KPA" : "PSIG",
+                                         corrected ? "yes" : "no",
+                                         typed(test.airflow),
+                                         typed(test.pressure),
+                                         corrected ? typed(test.barometric) : "",
+                                         corrected ? typed(test.temperature) : "",
+                                         corrected ? typed(judged.corrected) : "",
+                                         typed(limit),
+                                         passed ? "PASSED" : "FAILED",
+                                         record_check::version_under_test(),
+                                         row[17]};
+  EXPECT_EQ(row, want);
+  EXPECT_GT(record_check::instant_of(row[record_check::RECORDED_AT]), 0)
+      << row[record_check::RECORDED_AT];
+  EXPECT_EQ(row[17].size(), 64U);
+}
+
+// A fresh path for a record file of this test process.
+std::string record_path(const std::string& name) {
+  std::string path = temp_path(name);
+  (void)std::remove(path.c_str());
+  return path;
+}
+
+// Runs the program with --record FILE on the script.
+finished_run run_recording(const std::string& path, const std::string& input,
+                           char* const* envp = nullptr) {
+  const std::string input_path = temp_path("record_input");
+  write_file(input_path, input);
+  finished_run run = run_to_end({"--record", path_for_program(path)}, input_path, envp);
+  (void)std::remove(input_path.c_str());
+  return run;
+}
+
+// The "Test recorded in:" line, in the program's line endings.
+std::string recorded_in(const std::string& path) {
+  return as_written("Test recorded in: " + path_for_program(path) + "\n");
+}
+
+// What standard error says of a row that was not recorded.
+std::string not_recorded_error(const std::string& reason) {
+  return as_written(NAME + "Test not recorded: " + reason + "\n");
+}
+
+// How often the text occurs in the output.
+std::size_t count_of(const std::string& output, const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+    n++;
+  return n;
+}
+
+// A path that this process cannot open for writing, or empty: a file
+// without write permission, or, for root, whom no permission stops, a
+// read-only attribute of the kernel's.
+std::string unwritable_path() {
+  std::string path = temp_path("read_only.csv");
+  write_file(path, "");
+  (void)chmod(path.c_str(), 0444);
+  const int fd = open(path.c_str(), O_RDWR);
+  if (fd < 0) return path;
+  (void)close(fd);
+  (void)std::remove(path.c_str());
+  const char* kernel = "/sys/kernel/uevent_seqnum";
+  const int kernel_fd = open(kernel, O_RDWR);
+  if (kernel_fd < 0) return errno == EACCES ? kernel : "";
+  (void)close(kernel_fd);
+  return "";
+}
+
+// A file the program cannot keep is refused before anything is read or
+// shown: status 2, the reason on standard error, the file as it was.
+TEST(Record, AFileThatCannotBeKeptIsRefusedAtStart) {
+  const std::string folder = temp_path("record_folder");
+  (void)mkdir(folder.c_str(), 0700);
+  const std::string foreign = record_path("foreign.csv");
+  const std::string foreign_text = "date,serial,result\r\n2026-01-01,1,ok\r\n";
+  write_file(foreign, foreign_text);
+  const std::string header_cut_short = record_path("cut_short.csv");
+  write_file(header_cut_short, HEADER_LINE.substr(0, 40));
+  const std::string missing_folder = temp_path("no_such_folder") + "/record.csv";
+  const std::string read_only = unwritable_path();
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {folder, "cannot open " + path_for_program(folder) + ": Is a directory"},
+      {missing_folder,
+       "cannot open " + path_for_program(missing_folder) + ": No such file or directory"},
+      {foreign,
+       path_for_program(foreign) + " does not begin with this program's test record header"},
+      {header_cut_short, path_for_program(header_cut_short) +
+                             " does not begin with this program's test record header"},
+      {read_only, "cannot open " + path_for_program(read_only) + ": Permission denied"},
+  };
+  for (const auto& c : cases) {
+    // Root may find no path it cannot write (the kernel's attributes are
+    // not everywhere): then that case is left out.
+    if (c.path.empty()) continue;
+    SCOPED_TRACE(c.path);
+    const std::string before = read_file(c.path);
+    const finished_run run = run_recording(c.path, "Jane Doe\n1\n");
+    EXPECT_EQ(run.end.exit_status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, as_written(NAME + c.reason + "\n"));
+    EXPECT_EQ(read_file(c.path), before);
+  }
+  (void)rmdir(folder.c_str());
+  (void)std::remove(foreign.c_str());
+  (void)std::remove(header_cut_short.c_str());
+  if (!read_only.empty() && read_only.compare(0, 5, "/sys/") != 0)
+    (void)std::remove(read_only.c_str());
+}
+
+// A new file gets the header with its first row, in one write; a file
+// with rows gets the next row after them; a last line without its line
+// feed (a row torn by a crash elsewhere) gets one first, so that the new
+// row never joins it.
+TEST(Record, RowsFollowTheHeaderTheLastRowAndATornLine) {
+  const std::vector<planned_test> tests = planned_tests("SN", 1, 5);
+  const std::string row_before =
+      "2026-01-01T08:00:00+00:00,old,Old Operator,Unit,1,S1,Side,KPA,no,1,1,,,,1,PASSED,1,x\r\n";
+  const struct {
+    const char* name;
+    std::string before;
+    std::string between;  // what the program adds before its row
+  } cases[] = {
+      {"no file", "", HEADER_LINE},
+      {"an empty file", "", HEADER_LINE},
+      {"a header and a row", HEADER_LINE + row_before, ""},
+      {"a torn row", HEADER_LINE + "2026-01-01T08:00:00+00:00,old,Old Op", "\r\n"},
+      {"a row torn after its CR", HEADER_LINE + row_before.substr(0, row_before.size() - 1), "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = record_path("rows.csv");
+    if (std::string(c.name) != "no file") write_file(path, c.before);
+    const finished_run run = run_recording(path, script("Jane Doe", tests));
+    EXPECT_EQ(run.end.exit_status, 0) << run.errors;
+    EXPECT_EQ(count_of(run.output, recorded_in(path)), 1U);
+    const std::string after = read_file(path);
+    ASSERT_GT(after.size(), c.before.size() + c.between.size());
+    EXPECT_EQ(after.substr(0, c.before.size() + c.between.size()), c.before + c.between);
+    csv_records_t rows;
+    ASSERT_TRUE(parse_csv(after.substr(c.before.size() + c.between.size()), &rows)) << after;
+    ASSERT_EQ(rows.size(), 1U);
+    expect_row(rows[0], tests[0], "Jane Doe");
+    (void)std::remove(path.c_str());
+  }
+}
+
+// A row that cannot be written because the file was replaced by another
+// (its first line is not the header) is not written into it: the operator
+// is told, and asked. Once the replacement is moved away, "r" records the
+// row once, in a new file; "q" ends the run with status 1.
+TEST(Record, ARowRefusedByAReplacedFileIsTriedAgainOrGivenUp) {
+  const std::vector<planned_test> tests = planned_tests("SN", 1, 3);
+  for (const bool retry : {true, false}) {
+    SCOPED_TRACE(retry ? "r" : "q");
+    const std::string path = record_path("replaced.csv");
+    const std::string moved = path + ".moved";
+    write_file(path, "");
+    live_program run({"--record", path_for_program(path)});
+    ASSERT_TRUE(run.wait_for("Enter the operator name (or 'q' to quit):"));
+    // Replaced after the check at start, before the row.
+    const std::string foreign = "Serial,Result\r\n";
+    write_file(path, foreign);
+    run.type("Jane Doe");
+    std::string lines = answers(tests[0]);
+    for (std::size_t end; (end = lines.find('\n')) != std::string::npos; lines.erase(0, end + 1))
+      run.type(lines.substr(0, end));
+    const std::string reason = path_for_program(path) +
+                               " no longer begins with this program's test record header "
+                               "(was it replaced?)";
+    ASSERT_TRUE(run.wait_for(as_written("\nTest not recorded: " + reason + "\n" +
+                                        "Enter 'r' to try the record again or 'q' to quit:\n> ")))
+        << run.output();
+    ASSERT_EQ(std::rename(path.c_str(), moved.c_str()), 0);
+    if (retry) {
+      run.type("r");
+      ASSERT_TRUE(run.wait_for(as_written("\n" + std::string("Test recorded in: ") +
+                                          path_for_program(path) + "\n\n" +
+                                          "Enter 'q' to quit or 'r' to REPEAT:\n> ")))
+          << run.output();
+      run.type("q");
+    } else {
+      run.type("5");  // refused as the command prompt refuses a number
+      ASSERT_TRUE(run.wait_for(as_written("Incorrect command. Try again.\n> "))) << run.output();
+      run.type("q");
+    }
+    const program_end end = run.finish();
+    EXPECT_EQ(run.output().substr(run.output().size() - as_written("> Goodbye.\n").size()),
+              as_written("> Goodbye.\n"));
+    EXPECT_EQ(end.exit_status, retry ? 0 : 1);
+    EXPECT_EQ(run.errors(), not_recorded_error(reason));
+    EXPECT_EQ(read_file(moved), foreign) << "the replacement is not written into";
+    if (retry) {
+      const std::string after = read_file(path);
+      ASSERT_EQ(after.compare(0, HEADER_LINE.size(), HEADER_LINE), 0) << after;
+      csv_records_t rows;
+      ASSERT_TRUE(parse_csv(after.substr(HEADER_LINE.size()), &rows)) << after;
+      ASSERT_EQ(rows.size(), 1U) << "recorded exactly once";
+      expect_row(rows[0], tests[0], "Jane Doe");
+    } else {
+      EXPECT_EQ(access(path.c_str(), F_OK), -1) << "nothing recorded after the quit";
+    }
+    (void)std::remove(path.c_str());
+    (void)std::remove(moved.c_str());
+  }
+}
+
+// Everything that can still be read from the descriptor, which it closes.
+std::string drained(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  (void)close(fd);
+  return text;
+}
+
+// Runs the program with --record FILE on the input with the size of every
+// file it writes limited, as a full disk limits it: a write beyond the
+// limit stops short and then fails (SIGXFSZ is ignored, as a shell's ulimit
+// leaves it to the program's error handling). Its output goes to pipes,
+// which no such limit holds.
+finished_run run_with_file_size_limit(const std::string& path, const std::string& input,
+                                      rlim_t limit) {
+  const std::string input_path = temp_path("limited_input");
+  write_file(input_path, input);
+  std::vector<std::string> words;
+  if (windows_program()) words.push_back(program.launcher);
+  words.insert(words.end(), {program.path, "--record", path_for_program(path)});
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int out[2] = {-1, -1}, err[2] = {-1, -1};
+  finished_run run;
+  if (pipe(out) != 0 || pipe(err) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return run;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls in the child.
+    const rlimit size_limit = {limit, limit};
+    const int in = open(input_path.c_str(), O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 ||
+        close(out[0]) != 0 || close(err[0]) != 0 || signal(SIGXFSZ, SIG_IGN) == SIG_ERR ||
+        setrlimit(RLIMIT_FSIZE, &size_limit) != 0)
+      _exit(127);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  (void)close(out[1]);
+  (void)close(err[1]);
+  // The program's output is a few kilobytes: it fits the pipe while the
+  // errors are read.
+  run.output = drained(out[0]);
+  run.errors = drained(err[0]);
+  run.end = wait_for_program(pid > 0 ? pid : 0);
+  (void)std::remove(input_path.c_str());
+  return run;
+}
+
+// A disk that takes only part of a row: what was written is cut back under
+// the lock, the file is as it was, and the operator is told why.
+TEST(Record, ARowCutShortByAFullDiskIsTakenBack) {
+  const std::vector<planned_test> tests = planned_tests("SN", 1, 7);
+  const std::string path = record_path("full.csv");
+  const std::string before = HEADER_LINE +
+                             "2026-01-01T08:00:00+00:00,old,Old Operator,Unit,1,S1,Side,KPA,no,1,"
+                             "1,,,,1,PASSED,1,x\r\n";
+  write_file(path, before);
+  // Room for part of the row only; the run's other files are below the
+  // limit, Wine's own under the prefix already exist.
+  const finished_run run =
+      run_with_file_size_limit(path, script("Jane Doe", tests), before.size() + 60);
+  EXPECT_EQ(run.end.exit_status, 1) << run.errors;
+  const std::string reason = "cannot write " + path_for_program(path) +
+                             (windows_program() ? ": No space left on device" : ": File too large");
+  EXPECT_NE(run.output.find(as_written("Test not recorded: " + reason + "\n")), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.errors, not_recorded_error(reason));
+  EXPECT_EQ(read_file(path), before) << "the part of the row written is taken back";
+  (void)std::remove(path.c_str());
+}
+
+// The time of every row carries the offset of the system's time zone, also
+// one that is not a whole hour, and names the instant the verdict was shown.
+TEST(Record, TheTimeCarriesTheZonesOffset) {
+  const std::vector<planned_test> tests = planned_tests("SN", 1, 2);
+  const struct {
+    const char* zone;
+    const char* offset;
+  } cases[] = {{"UTC", "+00:00"}, {"Asia/Kathmandu", "+05:45"}, {"America/St_Johns", "-03:30"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const std::string path = record_path("zone.csv");
+    const process_test::environment_with zone("TZ", c.zone);
+    const long long from = std::time(nullptr);
+    const finished_run run = run_recording(path, script("Jane Doe", tests), zone.envp());
+    const long long to = std::time(nullptr);
+    EXPECT_EQ(run.end.exit_status, 0) << run.errors;
+    csv_records_t rows;
+    ASSERT_TRUE(parse_csv(read_file(path), &rows));
+    ASSERT_EQ(rows.size(), 2U);
+    std::string offset;
+    const long long instant = record_check::instant_of(rows[1][0], &offset);
+    EXPECT_EQ(offset, c.offset) << rows[1][0];
+    EXPECT_GE(instant, from) << rows[1][0];
+    EXPECT_LE(instant, to) << rows[1][0];
+    (void)std::remove(path.c_str());
+  }
+}
+
+// Eight programs, each running 200 tests, append to one file at once: every
+// row arrives whole, once, and parses back to the values its test typed.
+TEST(Record, EightProgramsAppendingAtOnceKeepEveryRowWhole) {
+  constexpr std::size_t PROGRAMS = 8, TESTS = 200;
+  const std::string path = record_path("shared.csv");
+  std::vector<std::vector<planned_test>> plans;
+  std::vector<std::string> inputs;
+  std::vector<pid_t> pids;
+  for (std::size_t k = 0; k < PROGRAMS; k++) {
+    plans.push_back(planned_tests("P" + std::to_string(k + 1), TESTS, k * 3));
+    inputs.push_back(temp_path("shared_input_" + std::to_string(k)));
+    write_file(inputs.back(), script("Bench " + std::to_string(k + 1), plans.back()));
+  }
+  const std::vector<std::string> arguments = {"--record", path_for_program(path)};
+  for (std::size_t k = 0; k < PROGRAMS; k++) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inputs[k].c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pids.push_back(start_program(&actions, environ, arguments));
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  for (const pid_t pid : pids) EXPECT_EQ(wait_for_program(pid).exit_status, 0);
+  for (const std::string& input : inputs) (void)std::remove(input.c_str());
+
+  const std::string text = read_file(path);
+  csv_records_t rows;
+  ASSERT_TRUE(parse_csv(text, &rows)) << "a row is torn";
+  ASSERT_EQ(rows.size(), 1 + PROGRAMS * TESTS);
+  EXPECT_EQ(rows[0], record_check::header());
+  std::map<std::string, std::size_t> seen;
+  for (std::size_t r = 1; r < rows.size(); r++) {
+    ASSERT_EQ(rows[r].size(), record_check::COLUMNS) << "row " << r;
+    const std::string& serial = rows[r][5];
+    ASSERT_EQ(seen.count(serial), 0U) << serial << " twice";
+    seen[serial] = r;
+    // "P3-0042": program 3's test 42.
+    const std::size_t k = std::strtoul(serial.c_str() + 1, nullptr, 10) - 1;
+    const std::size_t t = std::strtoul(serial.c_str() + serial.find('-') + 1, nullptr, 10) - 1;
+    ASSERT_LT(k, PROGRAMS) << serial;
+    ASSERT_LT(t, TESTS) << serial;
+    SCOPED_TRACE(serial);
+    expect_row(rows[r], plans[k][t], "Bench " + std::to_string(k + 1));
+  }
+  // Each program's rows in the order of its tests.
+  for (std::size_t k = 0; k < PROGRAMS; k++)
+    for (std::size_t t = 1; t < TESTS; t++)
+      EXPECT_LT(seen[plans[k][t - 1].serial_number], seen[plans[k][t].serial_number]);
+  (void)std::remove(path.c_str());
+}
+
+// A program killed at a moment nobody chose, over and over, on one file:
+// every row whose "Test recorded in:" line was shown is in the file, whole
+// and once; a row may be there without its line (killed between the sync
+// and the line), and the file never holds a partial row but a torn last
+// one.
+TEST(Record, AProgramKilledAtAnyMomentLosesNothingItShowedAsRecorded) {
+  const std::size_t runs = windows_program() ? 8 : 40;
+  const std::string path = record_path("killed.csv");
+  // A new seed every run, named should the test fail.
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::map<std::string, std::size_t> shown;  // serial: its run
+  std::vector<std::vector<planned_test>> plans;
+  for (std::size_t run = 0; run < runs; run++) {
+    plans.push_back(planned_tests("K" + std::to_string(run + 1), 400, run));
+    const std::string input_path = temp_path("killed_input");
+    const std::string output_path = temp_path("killed_output");
+    write_file(input_path, script("Killer", plans.back()));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const pid_t pid = start_program(&actions, environ, {"--record", path_for_program(path)});
+    posix_spawn_file_actions_destroy(&actions);
+    // Wine takes a while to start; the moment falls within the tests.
+    const unsigned delay_us = (windows_program() ? 1500000U : 2000U) +
+                              std::uniform_int_distribution<unsigned>(0, 300000)(random);
+    usleep(delay_us);
+    (void)kill(pid, SIGKILL);
+    (void)wait_for_program(pid);
+    const std::string output = read_file(output_path);
+    const std::size_t lines = count_of(output, recorded_in(path));
+    for (std::size_t t = 0; t < lines; t++) shown[plans.back()[t].serial_number] = run;
+    (void)std::remove(input_path.c_str());
+    (void)std::remove(output_path.c_str());
+  }
+  if (windows_program()) {
+    // The killed Wine processes' server lets go of their locks and files.
+    usleep(500000);
+  }
+  const std::string text = read_file(path);
+  ASSERT_EQ(text.compare(0, HEADER_LINE.size(), HEADER_LINE), 0);
+  csv_records_t rows;
+  const std::size_t last_line = text.rfind("\r\n");
+  const bool torn_end = text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0;
+  ASSERT_TRUE(parse_csv(torn_end ? text.substr(0, last_line + 2) : text, &rows))
+      << "a partial row before the last line";
+  std::map<std::string, int> count;
+  for (std::size_t r = 1; r < rows.size(); r++) {
+    ASSERT_EQ(rows[r].size(), record_check::COLUMNS) << "row " << r;
+    count[rows[r][5]]++;
+  }
+  for (const auto& entry : count) EXPECT_EQ(entry.second, 1) << entry.first << " twice";
+  std::size_t shown_total = 0;
+  for (const auto& entry : shown) {
+    EXPECT_EQ(count.count(entry.first), 1U) << entry.first << " shown as recorded, not in the file";
+    shown_total++;
+  }
+  EXPECT_GT(shown_total, runs) << "the runs were killed before they recorded anything";
+  (void)std::remove(path.c_str());
+}
+
+// A spreadsheet on Windows holds an open CSV file without sharing it: the
+// row cannot be written while it does, the operator is asked, and "r"
+// records the row once the spreadsheet lets go.
+TEST(Record, AFileHeldOpenUnsharedIsRecordedOnceItIsLetGo) {
+  if (program.holder.empty()) GTEST_SKIP() << "no Windows holder program (--holder)";
+  const std::vector<planned_test> tests = planned_tests("SN", 1, 9);
+  const std::string path = record_path("held.csv");
+  write_file(path, "");
+  live_program run({"--record", path_for_program(path)});
+  ASSERT_TRUE(run.wait_for("Enter the operator name (or 'q' to quit):"));
+  live_program holder({path_for_program(path)}, program.holder);
+  ASSERT_TRUE(holder.wait_for("held")) << holder.output();
+  run.type("Jane Doe");
+  std::string lines = answers(tests[0]);
+  for (std::size_t end; (end = lines.find('\n')) != std::string::npos; lines.erase(0, end + 1))
+    run.type(lines.substr(0, end));
+  ASSERT_TRUE(run.wait_for(as_written("Test not recorded: cannot open " + path_for_program(path) +
+                                      ": open in another program that does not share it\n" +
+                                      "Enter 'r' to try the record again or 'q' to quit:\n> ")))
+      << run.output();
+  EXPECT_EQ(holder.finish().exit_status, 0);  // its input ends: it lets go
+  run.type("r");
+  ASSERT_TRUE(run.wait_for(recorded_in(path))) << run.output();
+  run.type("q");
+  EXPECT_EQ(run.finish().exit_status, 0);
+  const std::string after = read_file(path);
+  ASSERT_EQ(after.compare(0, HEADER_LINE.size(), HEADER_LINE), 0) << after;
+  csv_records_t rows;
+  ASSERT_TRUE(parse_csv(after.substr(HEADER_LINE.size()), &rows)) << after;
+  ASSERT_EQ(rows.size(), 1U);
+  expect_row(rows[0], tests[0], "Jane Doe");
+  (void)std::remove(path.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run_tests_of_program(argc, argv); }

@@ -1,0 +1,444 @@
+// The operating system's side of the test record, the local time and the
+// host's name: POSIX calls, or the Win32 API on Windows (whose C runtime has
+// neither file locks nor a time zone offset it can be trusted with; under
+// Wine its strftime("%z") prints a zone's name and its localtime ignores TZ).
+//
+// The lock is a whole-file write lock (fcntl; LockFileEx on Windows), tried
+// every millisecond for at most LOCK_WAIT_MS: a bench program holds it for
+// one append and one sync, so a longer wait means a holder that will not
+// let go, which the operator is told about.
+#include "vantrel/host.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr unsigned LOCK_WAIT_MS = 10000;
+
+// Why the last call failed: the system's error number, or the lock that
+// would not come.
+struct failure_t {
+  bool locked;
+  unsigned long error;  // errno, or GetLastError() on Windows
+};
+failure_t last_failure = {false, 0};
+
+// Records the system's error of a failed call; false, for returning.
+bool failed(unsigned long error) {
+  last_failure = {false, error};
+  return false;
+}
+
+// Writes the sign, hours and minutes of an offset east of UTC: "+05:45".
+void write_offset(char* text, long minutes) {
+  const char sign = minutes < 0 ? '-' : '+';
+  const long magnitude = minutes < 0 ? -minutes : minutes;
+  (void)std::snprintf(text, 7, "%c%02ld:%02ld", sign, magnitude / 60 % 100, magnitude % 60);
+}
+
+// Replaces every byte outside printable ASCII with "?".
+void keep_ascii(char* text) {
+  for (; *text != '\0'; text++)
+    if (*text < ' ' || *text > '~') *text = '?';
+}
+
+#ifdef _WIN32
+
+// A UTF-8 path as Windows takes it, in a buffer of the longest path.
+wchar_t wide_path[32768];
+
+bool widen(const char* path) {
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide_path,
+                                    static_cast<int>(sizeof wide_path / sizeof wide_path[0]));
+  return n > 0 || failed(GetLastError());
+}
+
+HANDLE handle_of(const host_file_t* file) { return reinterpret_cast<HANDLE>(file->handle); }
+
+// An offset as the OVERLAPPED structure of a positioned read or write holds it.
+OVERLAPPED at_offset(uint64_t offset) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return overlapped;
+}
+
+#else
+
+int descriptor_of(const host_file_t* file) { return static_cast<int>(file->handle); }
+
+// Milliseconds on a clock that does not jump.
+unsigned long long now_ms() {
+  timespec t{};
+  (void)clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<unsigned long long>(t.tv_sec) * 1000ULL +
+         static_cast<unsigned long long>(t.tv_nsec) / 1000000ULL;
+}
+
+// Sets a whole-file lock of the type, once; EAGAIN or EACCES when held.
+bool set_lock(int fd, short type) {
+  struct flock region {};
+  region.l_type = type;
+  region.l_whence = SEEK_SET;
+  region.l_start = 0;
+  region.l_len = 0;  // to the end, however far it grows
+  int result = -1;
+  do result = fcntl(fd, F_SETLK, &region);
+  while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+
+bool host_open(host_file_t* file, const char* path) {
+  if (!widen(path)) return false;
+  // Other programs may read, append and rename while the row is written; a
+  // spreadsheet that holds the file without sharing it refuses this open.
+  const HANDLE handle = CreateFileW(wide_path, GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(wide_path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return failed(ERROR_DIRECTORY);
+    return failed(error);
+  }
+  file->created = GetLastError() != ERROR_ALREADY_EXISTS;
+  file->handle = reinterpret_cast<intptr_t>(handle);
+  return true;
+}
+
+bool host_lock(host_file_t* file) {
+  const ULONGLONG deadline = GetTickCount64() + LOCK_WAIT_MS;
+  for (;;) {
+    OVERLAPPED whole = at_offset(0);
+    if (LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                   MAXDWORD, MAXDWORD, &whole) != 0)
+      return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return failed(error);
+    if (GetTickCount64() > deadline) {
+      last_failure = {true, 0};
+      return false;
+    }
+    Sleep(1);
+  }
+}
+
+bool host_unlock(const host_file_t* file) {
+  OVERLAPPED whole = at_offset(0);
+  return UnlockFileEx(handle_of(file), 0, MAXDWORD, MAXDWORD, &whole) != 0 ||
+         failed(GetLastError());
+}
+
+bool host_size(const host_file_t* file, uint64_t* size) {
+  LARGE_INTEGER value{};
+  if (GetFileSizeEx(handle_of(file), &value) == 0) return failed(GetLastError());
+  *size = static_cast<uint64_t>(value.QuadPart);
+  return true;
+}
+
+bool host_read_at(const host_file_t* file, uint64_t offset, char* bytes, std::size_t length,
+                  std::size_t* got) {
+  OVERLAPPED at = at_offset(offset);
+  DWORD read = 0;
+  if (ReadFile(handle_of(file), bytes, static_cast<DWORD>(length), &read, &at) == 0 &&
+      GetLastError() != ERROR_HANDLE_EOF)
+    return failed(GetLastError());
+  *got = read;
+  return true;
+}
+
+bool host_append(const host_file_t* file, uint64_t offset, const char* bytes, std::size_t length,
+                 std::size_t* written) {
+  OVERLAPPED at = at_offset(offset);
+  DWORD done = 0;
+  const BOOL ok = WriteFile(handle_of(file), bytes, static_cast<DWORD>(length), &done, &at);
+  *written = done;
+  if (ok == 0) return failed(GetLastError());
+  return done == length || failed(ERROR_DISK_FULL);
+}
+
+bool host_cut_back(const host_file_t* file, uint64_t size) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(size);
+  if (SetFilePointerEx(handle_of(file), at, nullptr, FILE_BEGIN) == 0 ||
+      SetEndOfFile(handle_of(file)) == 0)
+    return failed(GetLastError());
+  return true;
+}
+
+bool host_sync(const host_file_t* file) {
+  return FlushFileBuffers(handle_of(file)) != 0 || failed(GetLastError());
+}
+
+bool host_sync_folder(const char* path) {
+  (void)path;  // NTFS journals the folder's entry with the file
+  return true;
+}
+
+bool host_close(host_file_t* file) {
+  return CloseHandle(handle_of(file)) != 0 || failed(GetLastError());
+}
+
+void host_error_text(char (&text)[HOST_ERROR_TEXT_SIZE]) {
+  const char* words = nullptr;
+  if (last_failure.locked) {
+    words = "locked by another program";
+  } else {
+    switch (last_failure.error) {
+      case ERROR_SHARING_VIOLATION:
+        words = "open in another program that does not share it";
+        break;
+      case ERROR_LOCK_VIOLATION:
+        words = "locked by another program";
+        break;
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_NAME:
+      case ERROR_NO_UNICODE_TRANSLATION:
+        words = "No such file or directory";
+        break;
+      case ERROR_ACCESS_DENIED:
+      case ERROR_WRITE_PROTECT:
+        words = "Permission denied";
+        break;
+      case ERROR_DIRECTORY:
+        words = "Is a directory";
+        break;
+      case ERROR_DISK_FULL:
+      case ERROR_HANDLE_DISK_FULL:
+        words = "No space left on device";
+        break;
+      case ERROR_NETNAME_DELETED:
+      case ERROR_BAD_NETPATH:
+      case ERROR_UNEXP_NET_ERR:
+        words = "the network share is lost";
+        break;
+      default:
+        break;
+    }
+  }
+  if (words != nullptr)
+    (void)std::snprintf(text, sizeof text, "%s", words);
+  else
+    (void)std::snprintf(text, sizeof text, "Windows error %lu", last_failure.error);
+}
+
+bool host_local_time(char (&text)[HOST_TIME_TEXT_SIZE]) {
+  FILETIME utc_file{};
+  GetSystemTimeAsFileTime(&utc_file);
+  SYSTEMTIME utc{}, local{};
+  if (FileTimeToSystemTime(&utc_file, &utc) == 0) return failed(GetLastError());
+  utc.wMilliseconds = 0;
+  FILETIME utc_second{}, local_second{};
+  if (SystemTimeToFileTime(&utc, &utc_second) == 0 ||
+      SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) == 0 ||
+      SystemTimeToFileTime(&local, &local_second) == 0)
+    return failed(GetLastError());
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<long long>(static_cast<unsigned long long>(t.dwHighDateTime) << 32 |
+                                  t.dwLowDateTime);
+  };
+  const long minutes = static_cast<long>((ticks(local_second) - ticks(utc_second)) / 600000000LL);
+  (void)std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", local.wYear, local.wMonth,
+                      local.wDay, local.wHour, local.wMinute, local.wSecond);
+  write_offset(text + 19, minutes);
+  return true;
+}
+
+bool host_utf8_arguments(int argc, wchar_t** wide_argv, char*** argv) {
+  static char text[1 << 16];  // a command line holds at most 32767 UTF-16 units
+  static char* pointers[1024];
+  if (argc < 0 || static_cast<std::size_t>(argc) >= sizeof pointers / sizeof pointers[0])
+    return false;
+  std::size_t used = 0;
+  for (int i = 0; i < argc; i++) {
+    const int room = static_cast<int>(sizeof text - used);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, wide_argv[i], -1, text + used, room, nullptr, nullptr);
+    if (n <= 0) return false;
+    pointers[i] = text + used;
+    used += static_cast<std::size_t>(n);
+  }
+  pointers[argc] = nullptr;
+  *argv = pointers;
+  return true;
+}
+
+bool host_name(char (&text)[HOST_NAME_TEXT_SIZE]) {
+  DWORD size = sizeof text;
+  if (GetComputerNameExA(ComputerNameDnsHostname, text, &size) == 0) {
+    text[0] = '\0';
+    return failed(GetLastError());
+  }
+  keep_ascii(text);
+  return true;
+}
+
+#else
+
+bool host_open(host_file_t* file, const char* path) {
+  // O_EXCL tells a file this open created from one that was there; a file
+  // that another program creates or removes in between is simply tried again.
+  for (int attempt = 0; attempt < 3; attempt++) {
+    int fd = open(path, O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    bool created = false;
+    if (fd < 0 && errno == ENOENT) {
+      fd = open(path, O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_CREAT | O_EXCL, 0644);
+      created = true;
+      if (fd < 0 && errno == EEXIST) continue;
+    }
+    if (fd < 0) return failed(static_cast<unsigned long>(errno));
+    file->handle = fd;
+    file->created = created;
+    return true;
+  }
+  return failed(EEXIST);
+}
+
+bool host_lock(host_file_t* file) {
+  const unsigned long long deadline = now_ms() + LOCK_WAIT_MS;
+  for (;;) {
+    if (set_lock(descriptor_of(file), F_WRLCK)) return true;
+    if (errno != EAGAIN && errno != EACCES) return failed(static_cast<unsigned long>(errno));
+    if (now_ms() > deadline) {
+      last_failure = {true, 0};
+      return false;
+    }
+    const timespec millisecond = {0, 1000000};
+    (void)nanosleep(&millisecond, nullptr);
+  }
+}
+
+bool host_unlock(const host_file_t* file) {
+  return set_lock(descriptor_of(file), F_UNLCK) || failed(static_cast<unsigned long>(errno));
+}
+
+bool host_size(const host_file_t* file, uint64_t* size) {
+  struct stat status {};
+  if (fstat(descriptor_of(file), &status) != 0) return failed(static_cast<unsigned long>(errno));
+  *size = static_cast<uint64_t>(status.st_size);
+  return true;
+}
+
+bool host_read_at(const host_file_t* file, uint64_t offset, char* bytes, std::size_t length,
+                  std::size_t* got) {
+  *got = 0;
+  while (*got < length) {
+    const ssize_t n =
+        pread(descriptor_of(file), bytes + *got, length - *got, static_cast<off_t>(offset + *got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed(static_cast<unsigned long>(errno));
+    if (n == 0) break;
+    *got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool host_append(const host_file_t* file, uint64_t offset, const char* bytes, std::size_t length,
+                 std::size_t* written) {
+  (void)offset;  // O_APPEND writes at the end, which the lock holds still
+  *written = 0;
+  // One write; should the system take only part of it, one more for the
+  // rest, which either completes the row or says why it cannot.
+  for (int call = 0; call < 2 && *written < length; call++) {
+    ssize_t n = -1;
+    do n = write(descriptor_of(file), bytes + *written, length - *written);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return failed(static_cast<unsigned long>(errno));
+    *written += static_cast<std::size_t>(n);
+  }
+  return *written == length || failed(ENOSPC);
+}
+
+bool host_cut_back(const host_file_t* file, uint64_t size) {
+  int result = -1;
+  do result = ftruncate(descriptor_of(file), static_cast<off_t>(size));
+  while (result != 0 && errno == EINTR);
+  return result == 0 || failed(static_cast<unsigned long>(errno));
+}
+
+bool host_sync(const host_file_t* file) {
+  int result = -1;
+  do result = fsync(descriptor_of(file));
+  while (result != 0 && errno == EINTR);
+  return result == 0 || failed(static_cast<unsigned long>(errno));
+}
+
+bool host_sync_folder(const char* path) {
+  // The folder is the path up to its last "/", or the current one.
+  char folder[4096];
+  const char* slash = std::strrchr(path, '/');
+  std::size_t length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path);
+  if (length >= sizeof folder) return failed(ENAMETOOLONG);
+  if (slash == nullptr) {
+    folder[0] = '.';
+    length = 1;
+  } else if (length == 0) {
+    folder[0] = '/';
+    length = 1;
+  } else {
+    std::memcpy(folder, path, length);
+  }
+  folder[length] = '\0';
+  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failed(static_cast<unsigned long>(errno));
+  int result = -1;
+  do result = fsync(fd);
+  while (result != 0 && errno == EINTR);
+  const int error = errno;
+  (void)close(fd);
+  return result == 0 || failed(static_cast<unsigned long>(error));
+}
+
+bool host_close(host_file_t* file) {
+  // Linux closes the descriptor even when close reports EINTR: no retry.
+  return close(descriptor_of(file)) == 0 || failed(static_cast<unsigned long>(errno));
+}
+
+void host_error_text(char (&text)[HOST_ERROR_TEXT_SIZE]) {
+  if (last_failure.locked)
+    (void)std::snprintf(text, sizeof text, "locked by another program");
+  else
+    (void)std::snprintf(text, sizeof text, "%s",
+                        std::strerror(static_cast<int>(last_failure.error)));
+}
+
+bool host_local_time(char (&text)[HOST_TIME_TEXT_SIZE]) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr)
+    return failed(static_cast<unsigned long>(errno));
+  if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) != 19) return failed(EINVAL);
+  write_offset(text + 19, local.tm_gmtoff / 60);
+  return true;
+}
+
+bool host_name(char (&text)[HOST_NAME_TEXT_SIZE]) {
+  if (gethostname(text, sizeof text) != 0) {
+    text[0] = '\0';
+    return failed(static_cast<unsigned long>(errno));
+  }
+  text[sizeof text - 1] = '\0';  // a name cut short may lack its zero
+  keep_ascii(text);
+  return true;
+}
+
+#endif

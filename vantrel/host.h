@@ -1,0 +1,77 @@
+// The operating system's side of everything but the console, kept in one
+// place: the test record file (open, lock, read, append, cut back, sync,
+// close), the local time and the host's name. POSIX calls elsewhere, the
+// Win32 API on Windows; paths are UTF-8 on both.
+//
+// Every call says whether it worked; after a failure host_error_text names
+// the system's reason in words the operator can act on.
+#ifndef VANTREL_HOST_H
+#define VANTREL_HOST_H
+
+#include <cstddef>
+#include <cstdint>
+
+// An open file: a descriptor, or a Windows handle.
+struct host_file_t {
+  intptr_t handle;
+  bool created;  // whether the open created the file
+};
+
+// Opens the file for reading and appending, creating it when it is missing.
+bool host_open(host_file_t* file, const char* path);
+
+// Takes the exclusive lock of the whole file, waiting a bounded time for
+// another holder (another bench program appending) to let go; false, with
+// the reason "locked", when it does not.
+bool host_lock(host_file_t* file);
+
+// The file's size in bytes.
+bool host_size(const host_file_t* file, uint64_t* size);
+
+// Reads up to length bytes at offset; *got tells how many (fewer at the end).
+bool host_read_at(const host_file_t* file, uint64_t offset, char* bytes, std::size_t length,
+                  std::size_t* got);
+
+// Writes the bytes at the end, which is at offset, in one call; *written
+// tells how many reached the file, also when it failed part-way.
+bool host_append(const host_file_t* file, uint64_t offset, const char* bytes, std::size_t length,
+                 std::size_t* written);
+
+// Cuts the file back to size bytes.
+bool host_cut_back(const host_file_t* file, uint64_t size);
+
+// Hands the file's data to the disk and waits until it is there.
+bool host_sync(const host_file_t* file);
+
+// Hands the folder that holds the path's file to the disk, so that a file
+// just created is found after a power loss; true where the system needs
+// no such step (Windows).
+bool host_sync_folder(const char* path);
+
+// Lets go of the lock.
+bool host_unlock(const host_file_t* file);
+
+// Closes the file.
+bool host_close(host_file_t* file);
+
+// The reason of the last failed call, in words.
+constexpr std::size_t HOST_ERROR_TEXT_SIZE = 128;
+void host_error_text(char (&text)[HOST_ERROR_TEXT_SIZE]);
+
+// The local time now, ISO 8601 to the second with the offset from UTC:
+// "2026-12-31T09:14:03+01:00", "+00:00" for UTC.
+constexpr std::size_t HOST_TIME_TEXT_SIZE = sizeof "2026-12-31T09:14:03+01:00";
+bool host_local_time(char (&text)[HOST_TIME_TEXT_SIZE]);
+
+// The computer's host name, in ASCII (anything else shows as "?").
+constexpr std::size_t HOST_NAME_TEXT_SIZE = 256;
+bool host_name(char (&text)[HOST_NAME_TEXT_SIZE]);
+
+#ifdef _WIN32
+// The command line as the program reads it, in UTF-8, from the UTF-16 one
+// that Windows holds: *argv points to it, in a fixed buffer. False when it
+// does not fit.
+bool host_utf8_arguments(int argc, wchar_t** wide_argv, char*** argv);
+#endif
+
+#endif  // VANTREL_HOST_H
