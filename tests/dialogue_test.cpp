@@ -681,6 +681,24 @@ TEST(Stdin, NonBlockingPipeIsWaitedFor) {
   EXPECT_LT(end.cpu_seconds, WAITING_CPU_SECONDS_MAX);
 }
 
+// Reads, after a pause, everything the program writes to the descriptor
+// (which it closes), and holds it to the start, the refusals of that many
+// empty lines, and the end: nothing lost, nothing written twice, and
+// almost no processor time used while the reader paused.
+void expect_every_refusal_after_a_pause(int fd, pid_t pid, std::size_t refusals) {
+  usleep(PEER_DELAY_US);
+  run_result result{"", -1};
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  (void)close(fd);
+  const program_end end = wait_for_program(pid);
+  result.exit_status = end.exit_status;
+  expect_output(result, start + repeated("> Error: Not a valid number. Try again.\n", refusals) +
+                            "> Goodbye.\n");
+  EXPECT_LT(end.cpu_seconds, WAITING_CPU_SECONDS_MAX);
+}
+
 // Standard output may be non-blocking too (on a terminal it is the same
 // open file as standard input): output that a slow reader cannot take yet
 // is written once it can, and none of it is lost. The output is larger
@@ -700,18 +718,8 @@ TEST(Stdout, NonBlockingPipeWithASlowReaderGetsEverything) {
   const pid_t pid = start_program(&actions, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_ends[1]);
-  usleep(PEER_DELAY_US);
-  run_result result{"", -1};
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  close(pipe_ends[0]);
-  const program_end end = wait_for_program(pid);
-  result.exit_status = end.exit_status;
+  expect_every_refusal_after_a_pause(pipe_ends[0], pid, refusals);
   (void)std::remove(input_path.c_str());
-  expect_output(result, start + repeated("> Error: Not a valid number. Try again.\n", refusals) +
-                            "> Goodbye.\n");
-  EXPECT_LT(end.cpu_seconds, WAITING_CPU_SECONDS_MAX);
 }
 
 // A write to a pipe of up to 4,096 bytes, the size of the program's output
@@ -747,18 +755,8 @@ TEST(Stdout, NonBlockingTerminalThatTakesPartOfAWriteGetsTheRestOnce) {
   const pid_t pid = start_program(&actions, environment.envp());
   posix_spawn_file_actions_destroy(&actions);
   (void)close(program_side);
-  usleep(PEER_DELAY_US);
-  run_result result{"", -1};
-  char buffer[4096];
-  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  (void)close(master);
-  const program_end end = wait_for_program(pid);
-  result.exit_status = end.exit_status;
+  expect_every_refusal_after_a_pause(master, pid, refusals);
   (void)std::remove(input_path.c_str());
-  expect_output(result, start + repeated("> Error: Not a valid number. Try again.\n", refusals) +
-                            "> Goodbye.\n");
-  EXPECT_LT(end.cpu_seconds, WAITING_CPU_SECONDS_MAX);
 }
 
 }  // namespace

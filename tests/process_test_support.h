@@ -29,6 +29,19 @@ inline std::string read_file(const std::string& path) {
   return text.str();
 }
 
+// Writes all the bytes to the descriptor, as often as it takes; false when
+// a write fails.
+inline bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // A path for a temporary file of this test process, in TMPDIR or /tmp.
 inline std::string temp_path(const std::string& name) {
   const char* directory = std::getenv("TMPDIR");

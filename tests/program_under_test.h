@@ -205,14 +205,7 @@ class live_program {
 
   // Types a line, and the line feed that ends it.
   void type(const std::string& line) const {
-    const std::string bytes = line + "\n";
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = write(input_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      ASSERT_GT(n, 0) << "write to the program failed";
-      done += static_cast<std::size_t>(n);
-    }
+    ASSERT_TRUE(process_test::write_all(input_, line + "\n")) << "write to the program failed";
   }
 
   // Reads the program's output until it holds the text after everything

@@ -149,6 +149,16 @@ void expect_row(const std::vector<std::string>& row, const planned_test& test,
   EXPECT_EQ(row[17].size(), 64U);
 }
 
+// The file holds the header and exactly one row, the test's, by Jane Doe.
+void expect_one_row(const std::string& path, const planned_test& test) {
+  const std::string after = read_file(path);
+  ASSERT_EQ(after.compare(0, HEADER_LINE.size(), HEADER_LINE), 0) << after;
+  csv_records_t rows;
+  ASSERT_TRUE(parse_csv(after.substr(HEADER_LINE.size()), &rows)) << after;
+  ASSERT_EQ(rows.size(), 1U) << "recorded exactly once";
+  expect_row(rows[0], test, "Jane Doe");
+}
+
 // A fresh path for a record file of this test process.
 std::string record_path(const std::string& name) {
   std::string path = temp_path(name);
@@ -283,6 +293,22 @@ TEST(Record, RowsFollowTheHeaderTheLastRowAndATornLine) {
   }
 }
 
+// A record file's name may hold any character (the Windows build reads its
+// command line in UTF-16): the file of that very name is kept, and named
+// as given.
+TEST(Record, AFileNameBeyondAsciiIsKeptAsGiven) {
+  const std::vector<planned_test> tests = planned_tests("SN", 1, 4);
+  const std::string path = record_path(
+      "Pr\xc3\xbc"
+      "fstand \xe2\x84\x96"
+      "3 \xe6\xb8\xac.csv");
+  const finished_run run = run_recording(path, script("Jane Doe", tests));
+  EXPECT_EQ(run.end.exit_status, 0) << run.errors;
+  EXPECT_EQ(count_of(run.output, recorded_in(path)), 1U) << run.output;
+  expect_one_row(path, tests[0]);
+  EXPECT_EQ(std::remove(path.c_str()), 0);
+}
+
 // A row that cannot be written because the file was replaced by another
 // (its first line is not the header) is not written into it: the operator
 // is told, and asked. Once the replacement is moved away, "r" records the
@@ -329,12 +355,7 @@ TEST(Record, ARowRefusedByAReplacedFileIsTriedAgainOrGivenUp) {
     EXPECT_EQ(run.errors(), not_recorded_error(reason));
     EXPECT_EQ(read_file(moved), foreign) << "the replacement is not written into";
     if (retry) {
-      const std::string after = read_file(path);
-      ASSERT_EQ(after.compare(0, HEADER_LINE.size(), HEADER_LINE), 0) << after;
-      csv_records_t rows;
-      ASSERT_TRUE(parse_csv(after.substr(HEADER_LINE.size()), &rows)) << after;
-      ASSERT_EQ(rows.size(), 1U) << "recorded exactly once";
-      expect_row(rows[0], tests[0], "Jane Doe");
+      expect_one_row(path, tests[0]);
     } else {
       EXPECT_EQ(access(path.c_str(), F_OK), -1) << "nothing recorded after the quit";
     }
@@ -592,12 +613,7 @@ TEST(Record, AFileHeldOpenUnsharedIsRecordedOnceItIsLetGo) {
   ASSERT_TRUE(run.wait_for(recorded_in(path))) << run.output();
   run.type("q");
   EXPECT_EQ(run.finish().exit_status, 0);
-  const std::string after = read_file(path);
-  ASSERT_EQ(after.compare(0, HEADER_LINE.size(), HEADER_LINE), 0) << after;
-  csv_records_t rows;
-  ASSERT_TRUE(parse_csv(after.substr(HEADER_LINE.size()), &rows)) << after;
-  ASSERT_EQ(rows.size(), 1U);
-  expect_row(rows[0], tests[0], "Jane Doe");
+  expect_one_row(path, tests[0]);
   (void)std::remove(path.c_str());
 }
 

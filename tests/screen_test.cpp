@@ -133,13 +133,7 @@ class terminal {
 
   // Sends keystrokes, as the terminal does when the operator types them.
   void type(const std::string& keys) const {
-    std::size_t done = 0;
-    while (done < keys.size()) {
-      const ssize_t n = write(master_, keys.data() + done, keys.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      ASSERT_GT(n, 0) << "write to the terminal failed";
-      done += static_cast<std::size_t>(n);
-    }
+    ASSERT_TRUE(process_test::write_all(master_, keys)) << "write to the terminal failed";
   }
 
   // Shows the program's output until the screen meets the condition or the
