@@ -8,15 +8,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "heat_exchander_airflow_pressure_drop.h"
 #include "support/catalogue_walk.h"
 #include "support/evaluate.h"
+#include "tests/csv_reader.h"
 #include "tests/manual_catalogue.h"
+#include "vantrel/catalogue_csv.h"
 
 namespace {
 
@@ -172,6 +177,83 @@ TEST(Catalogue, OffTheAnchorsTheLimitIsTheFormulas) {
     ASSERT_STREQ(side.air_passage_description, c.side_name);
     EXPECT_EQ(evaluate(side, c.airflow).limit, c.limit);
   }
+}
+
+// The program's catalogue CSV, parsed.
+csv_records_t catalogue_records() {
+  std::string text;
+  write_catalogue_csv(program_catalogue,
+                      byte_sink_t{[](void* to, const char* bytes, std::size_t length) {
+                                    static_cast<std::string*>(to)->append(bytes, length);
+                                  },
+                                  &text});
+  csv_records_t records;
+  EXPECT_TRUE(parse_csv(text, &records)) << text.substr(0, 400);
+  return records;
+}
+
+// A number field: it reads back to exactly the table's double, and in the
+// short form the table's decimal literal has (0.14, not 0.14000000000000001).
+void expect_number(const std::string& field, double value, const char* column) {
+  char* end = nullptr;
+  EXPECT_EQ(std::strtod(field.c_str(), &end), value) << column << " '" << field << "'";
+  EXPECT_TRUE(end != nullptr && *end == '\0') << column << " '" << field << "'";
+  char literal[32];
+  (void)std::snprintf(literal, sizeof literal, "%.15g", value);
+  EXPECT_EQ(field, literal) << column;
+}
+
+TEST(CatalogueCsv, ReadsBackAsTheCompiledTables) {
+  const std::vector<catalogue_place_t> places = sides_of(program_catalogue);
+  ASSERT_FALSE(places.empty());
+  const csv_records_t records = catalogue_records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(
+      records[0],
+      (std::vector<std::string>{
+          "unit", "part_number", "side", "pressure_unit", "density_corrected", "airflow_min_lb_min",
+          "airflow_max_lb_min", "static_inlet_pressure_min", "static_inlet_pressure_max",
+          "barometric_pressure_min_mbar", "barometric_pressure_max_mbar", "air_temperature_min_c",
+          "air_temperature_max_c", "anchor", "airflow_lb_min", "max_pressure_drop"}));
+  std::size_t row = 1;
+  std::set<std::string> sides_seen;
+  for (const catalogue_place_t& place : places) {
+    const air_passage_data_t& side = *place.side;
+    const std::string key = std::string(place.unit->heat_exchanger_description) + "|" +
+                            place.part_number->part_number_description + "|" +
+                            side.air_passage_description;
+    EXPECT_TRUE(sides_seen.insert(key).second) << "twice: " << key;
+    const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
+    const uint8_t n = side.anchors_data_size;
+    for (uint8_t i = 0; i < n; i++, row++) {
+      ASSERT_LT(row, records.size()) << key;
+      const std::vector<std::string>& r = records[row];
+      ASSERT_EQ(r.size(), 16U) << "row " << row;
+      SCOPED_TRACE(key + " anchor " + std::to_string(i + 1));
+      EXPECT_EQ(r[0], place.unit->heat_exchanger_description);
+      EXPECT_EQ(r[1], place.part_number->part_number_description);
+      EXPECT_EQ(r[2], side.air_passage_description);
+      EXPECT_EQ(r[3], side.airflow_pressure_unit == PSIG ? "PSIG" : "KPA");
+      EXPECT_EQ(r[4], side.recalculated_required ? "yes" : "no");
+      expect_number(r[5], curve[0].airflow, "airflow_min");
+      expect_number(r[6], curve[n - 1].airflow, "airflow_max");
+      expect_number(r[7], side.min_airflow_pressure, "static_inlet_pressure_min");
+      expect_number(r[8], side.max_airflow_pressure, "static_inlet_pressure_max");
+      if (side.recalculated_required) {
+        expect_number(r[9], side.min_barometric_pressure, "barometric_pressure_min");
+        expect_number(r[10], side.max_barometric_pressure, "barometric_pressure_max");
+        expect_number(r[11], side.min_airflow_temperature, "air_temperature_min");
+        expect_number(r[12], side.max_airflow_temperature, "air_temperature_max");
+      } else {
+        // Never asked for on this side, so no range is claimed for it.
+        EXPECT_EQ(r[9] + r[10] + r[11] + r[12], "");
+      }
+      EXPECT_EQ(r[13], std::to_string(i + 1));
+      expect_number(r[14], curve[i].airflow, "airflow");
+      expect_number(r[15], curve[i].pressure, "max_pressure_drop");
+    }
+  }
+  EXPECT_EQ(row, records.size()) << "records beyond the last anchor";
 }
 
 }  // namespace

@@ -1,18 +1,14 @@
-// The catalogue CSV read back as RFC 4180 against the compiled tables, and
-// its digest: the SHA-256 of exactly those bytes, changed by any change of a
-// value, a text or the order, and by nothing else.
+// The catalogue CSV's form on a fixture, and its digest: the SHA-256 of
+// exactly its bytes, changed by any change of a value, a text or the order,
+// and by nothing else. (The program's own catalogue is read back in
+// tests/catalogue_test.cpp.)
 #include "vantrel/catalogue_csv.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "heat_exchander_airflow_pressure_drop.h"
 #include "support/catalogue_walk.h"
 #include "tests/csv_reader.h"
 
@@ -35,70 +31,6 @@ csv_records_t records_of(const catalogue_index_t& index) {
   csv_records_t records;
   EXPECT_TRUE(parse_csv(text, &records)) << text.substr(0, 400);
   return records;
-}
-
-// A number field: it reads back to exactly the table's double, and in the
-// short form the table's decimal literal has (0.14, not 0.14000000000000001).
-void expect_number(const std::string& field, double value, const char* column) {
-  char* end = nullptr;
-  EXPECT_EQ(std::strtod(field.c_str(), &end), value) << column << " '" << field << "'";
-  EXPECT_TRUE(end != nullptr && *end == '\0') << column << " '" << field << "'";
-  char literal[32];
-  (void)std::snprintf(literal, sizeof literal, "%.15g", value);
-  EXPECT_EQ(field, literal) << column;
-}
-
-TEST(CatalogueCsv, ReadsBackAsTheCompiledTables) {
-  const std::vector<catalogue_place_t> places = sides_of(program_catalogue);
-  ASSERT_FALSE(places.empty());
-  const csv_records_t records = records_of(program_catalogue);
-  ASSERT_FALSE(records.empty());
-  EXPECT_EQ(
-      records[0],
-      (std::vector<std::string>{
-          "unit", "part_number", "side", "pressure_unit", "density_corrected", "airflow_min_lb_min",
-          "airflow_max_lb_min", "static_inlet_pressure_min", "static_inlet_pressure_max",
-          "barometric_pressure_min_mbar", "barometric_pressure_max_mbar", "air_temperature_min_c",
-          "air_temperature_max_c", "anchor", "airflow_lb_min", "max_pressure_drop"}));
-  std::size_t row = 1;
-  std::set<std::string> sides_seen;
-  for (const catalogue_place_t& place : places) {
-    const air_passage_data_t& side = *place.side;
-    const std::string key = std::string(place.unit->heat_exchanger_description) + "|" +
-                            place.part_number->part_number_description + "|" +
-                            side.air_passage_description;
-    EXPECT_TRUE(sides_seen.insert(key).second) << "twice: " << key;
-    const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
-    const uint8_t n = side.anchors_data_size;
-    for (uint8_t i = 0; i < n; i++, row++) {
-      ASSERT_LT(row, records.size()) << key;
-      const std::vector<std::string>& r = records[row];
-      ASSERT_EQ(r.size(), 16U) << "row " << row;
-      SCOPED_TRACE(key + " anchor " + std::to_string(i + 1));
-      EXPECT_EQ(r[0], place.unit->heat_exchanger_description);
-      EXPECT_EQ(r[1], place.part_number->part_number_description);
-      EXPECT_EQ(r[2], side.air_passage_description);
-      EXPECT_EQ(r[3], side.airflow_pressure_unit == PSIG ? "PSIG" : "KPA");
-      EXPECT_EQ(r[4], side.recalculated_required ? "yes" : "no");
-      expect_number(r[5], curve[0].airflow, "airflow_min");
-      expect_number(r[6], curve[n - 1].airflow, "airflow_max");
-      expect_number(r[7], side.min_airflow_pressure, "static_inlet_pressure_min");
-      expect_number(r[8], side.max_airflow_pressure, "static_inlet_pressure_max");
-      if (side.recalculated_required) {
-        expect_number(r[9], side.min_barometric_pressure, "barometric_pressure_min");
-        expect_number(r[10], side.max_barometric_pressure, "barometric_pressure_max");
-        expect_number(r[11], side.min_airflow_temperature, "air_temperature_min");
-        expect_number(r[12], side.max_airflow_temperature, "air_temperature_max");
-      } else {
-        // Never asked for on this side, so no range is claimed for it.
-        EXPECT_EQ(r[9] + r[10] + r[11] + r[12], "");
-      }
-      EXPECT_EQ(r[13], std::to_string(i + 1));
-      expect_number(r[14], curve[i].airflow, "airflow");
-      expect_number(r[15], curve[i].pressure, "max_pressure_drop");
-    }
-  }
-  EXPECT_EQ(row, records.size()) << "records beyond the last anchor";
 }
 
 TEST(CatalogueCsv, QuotesTextsThatNeedIt) {
@@ -182,7 +114,6 @@ class fixture_t {
 };
 
 TEST(CatalogueDigest, IsTheSha256OfTheCsvBytes) {
-  EXPECT_EQ(digest_of(program_catalogue), digest_of_bytes(csv_of(program_catalogue)));
   const fixture_t fixture{figures_t{}};
   EXPECT_EQ(digest_of(fixture.index()), digest_of_bytes(csv_of(fixture.index())));
 }
