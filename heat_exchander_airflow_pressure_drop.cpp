@@ -258,7 +258,6 @@ test_end_t run_test(const recording_t* recording) {
 // Runs tests until the operator quits; the exit status: 1 when a test was
 // left unrecorded.
 int run_tests(const recording_t* recording) {
-  console_prepare();
   test_end_t end = TEST_REPEAT;
   while ((end = run_test(recording)) == TEST_REPEAT) {
   }
@@ -290,6 +289,7 @@ int run_recorded_tests(const char* path) {
     return EXIT_REFUSED;
   }
   catalogue_digest(program_catalogue, recording.digest);
+  console_prepare();
   get_operator_name(&recording.operator_name);
   if (recording.operator_name[0] == '\0') {
     output_literal("Goodbye.\n");
@@ -376,6 +376,7 @@ int run_program(int argc, char** argv) {
       break;
     case MODE_DIALOGUE:
     case MODE_REFUSED:
+      console_prepare();
       status = run_tests(nullptr);
       break;
   }
@@ -390,7 +391,7 @@ int run_program(int argc, char** argv) {
 int wmain(int argc, wchar_t** wide_argv) {
   char** argv = nullptr;
   if (!host_utf8_arguments(argc, wide_argv, &argv)) {
-    print_refusal("the command line is too long");
+    print_refusal("cannot read the command line");
     return EXIT_REFUSED;
   }
   return run_program(argc, argv);

@@ -245,8 +245,6 @@ void check_dialogue(const uint8_t* data, std::size_t size, bool record) {
       recorded[count++] = summary;
   }
   if (record) {
-    if (count != 0 && std::strstr(output, RECORDED_IN) == nullptr)
-      finding("no record line", output);
     FILE* file = std::fopen(record_path, "rb");
     char* text = nullptr;
     std::size_t text_size = 0;

@@ -51,18 +51,21 @@ inline std::string host_name() {
   return gethostname(name, sizeof name - 1) == 0 ? name : "";
 }
 
-// The VERSION that the program under test prints, asked once.
-inline const std::string& version_under_test() {
-  static const std::string version = [] {
-    const finished_run run = run_to_end({"--version"}, "/dev/null");
-    const std::string prefix = "heat_exchander_airflow_pressure_drop ";
-    const std::size_t end = run.output.find_first_of("\r\n");
-    return run.output.compare(0, prefix.size(), prefix) == 0 && end != std::string::npos
-               ? run.output.substr(prefix.size(), end - prefix.size())
-               : std::string("(no version)");
-  }();
-  return version;
+// The text after the prefix on the line of --version's output that starts
+// with it, asked of the program under test once.
+inline std::string version_line_value(const std::string& prefix) {
+  static const std::string output = run_to_end({"--version"}, "/dev/null").output;
+  const std::size_t at = output.find(prefix);
+  if (at == std::string::npos) return "(not in --version)";
+  const std::size_t end = output.find_first_of("\r\n", at);
+  return output.substr(at + prefix.size(), end - at - prefix.size());
 }
+
+// The VERSION and the catalogue digest that the program under test prints.
+inline std::string version_under_test() {
+  return version_line_value("heat_exchander_airflow_pressure_drop ");
+}
+inline std::string digest_under_test() { return version_line_value("catalogue sha256 "); }
 
 // The instant a recorded_at names, in seconds since 1970; -1 when it is not
 // ISO 8601 to the second with a "+HH:MM" or "-HH:MM" offset. *offset gets

@@ -142,11 +142,10 @@ void expect_row(const std::vector<std::string>& row, const planned_test& test,
                                          typed(limit),
                                          passed ? "PASSED" : "FAILED",
                                          record_check::version_under_test(),
-                                         row[17]};
+                                         record_check::digest_under_test()};
   EXPECT_EQ(row, want);
   EXPECT_GT(record_check::instant_of(row[record_check::RECORDED_AT]), 0)
       << row[record_check::RECORDED_AT];
-  EXPECT_EQ(row[17].size(), 64U);
 }
 
 // The file holds the header and exactly one row, the test's, by Jane Doe.
@@ -220,8 +219,9 @@ TEST(Record, AFileThatCannotBeKeptIsRefusedAtStart) {
   const std::string foreign = record_path("foreign.csv");
   const std::string foreign_text = "date,serial,result\r\n2026-01-01,1,ok\r\n";
   write_file(foreign, foreign_text);
-  const std::string header_cut_short = record_path("cut_short.csv");
-  write_file(header_cut_short, HEADER_LINE.substr(0, 40));
+  // The header with a column more: a record of another program.
+  const std::string foreign_header = record_path("foreign_header.csv");
+  write_file(foreign_header, HEADER_LINE.substr(0, HEADER_LINE.size() - 2) + ",remark\r\n");
   const std::string missing_folder = temp_path("no_such_folder") + "/record.csv";
   const std::string read_only = unwritable_path();
   const struct {
@@ -233,8 +233,8 @@ TEST(Record, AFileThatCannotBeKeptIsRefusedAtStart) {
        "cannot open " + path_for_program(missing_folder) + ": No such file or directory"},
       {foreign,
        path_for_program(foreign) + " does not begin with this program's test record header"},
-      {header_cut_short, path_for_program(header_cut_short) +
-                             " does not begin with this program's test record header"},
+      {foreign_header,
+       path_for_program(foreign_header) + " does not begin with this program's test record header"},
       {read_only, "cannot open " + path_for_program(read_only) + ": Permission denied"},
   };
   for (const auto& c : cases) {
@@ -251,15 +251,16 @@ TEST(Record, AFileThatCannotBeKeptIsRefusedAtStart) {
   }
   (void)rmdir(folder.c_str());
   (void)std::remove(foreign.c_str());
-  (void)std::remove(header_cut_short.c_str());
+  (void)std::remove(foreign_header.c_str());
   if (!read_only.empty() && read_only.compare(0, 5, "/sys/") != 0)
     (void)std::remove(read_only.c_str());
 }
 
-// A new file gets the header with its first row, in one write; a file
-// with rows gets the next row after them; a last line without its line
-// feed (a row torn by a crash elsewhere) gets one first, so that the new
-// row never joins it.
+// A new file gets the header with its first row, in one write, and so does
+// one that holds part of a header only (a first write cut short by a power
+// loss: no row in it); a file with rows gets the next row after them; a
+// last line without its line feed (a row torn by a crash elsewhere) gets
+// one first, so that the new row never joins it.
 TEST(Record, RowsFollowTheHeaderTheLastRowAndATornLine) {
   const std::vector<planned_test> tests = planned_tests("SN", 1, 5);
   const std::string row_before =
@@ -267,13 +268,17 @@ TEST(Record, RowsFollowTheHeaderTheLastRowAndATornLine) {
   const struct {
     const char* name;
     std::string before;
-    std::string between;  // what the program adds before its row
+    std::string ahead;  // what the file holds ahead of the new row
   } cases[] = {
       {"no file", "", HEADER_LINE},
       {"an empty file", "", HEADER_LINE},
-      {"a header and a row", HEADER_LINE + row_before, ""},
-      {"a torn row", HEADER_LINE + "2026-01-01T08:00:00+00:00,old,Old Op", "\r\n"},
-      {"a row torn after its CR", HEADER_LINE + row_before.substr(0, row_before.size() - 1), "\n"},
+      {"part of a header", HEADER_LINE.substr(0, 40), HEADER_LINE},
+      {"all of a header but its LF", HEADER_LINE.substr(0, HEADER_LINE.size() - 1), HEADER_LINE},
+      {"a header and a row", HEADER_LINE + row_before, HEADER_LINE + row_before},
+      {"a torn row", HEADER_LINE + "2026-01-01T08:00:00+00:00,old,Old Op",
+       HEADER_LINE + "2026-01-01T08:00:00+00:00,old,Old Op\r\n"},
+      {"a row torn after its CR", HEADER_LINE + row_before.substr(0, row_before.size() - 1),
+       HEADER_LINE + row_before},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,10 +288,10 @@ TEST(Record, RowsFollowTheHeaderTheLastRowAndATornLine) {
     EXPECT_EQ(run.end.exit_status, 0) << run.errors;
     EXPECT_EQ(count_of(run.output, recorded_in(path)), 1U);
     const std::string after = read_file(path);
-    ASSERT_GT(after.size(), c.before.size() + c.between.size());
-    EXPECT_EQ(after.substr(0, c.before.size() + c.between.size()), c.before + c.between);
+    ASSERT_GT(after.size(), c.ahead.size());
+    EXPECT_EQ(after.substr(0, c.ahead.size()), c.ahead);
     csv_records_t rows;
-    ASSERT_TRUE(parse_csv(after.substr(c.before.size() + c.between.size()), &rows)) << after;
+    ASSERT_TRUE(parse_csv(after.substr(c.ahead.size()), &rows)) << after;
     ASSERT_EQ(rows.size(), 1U);
     expect_row(rows[0], tests[0], "Jane Doe");
     (void)std::remove(path.c_str());
@@ -335,6 +340,9 @@ TEST(Record, ARowRefusedByAReplacedFileIsTriedAgainOrGivenUp) {
     ASSERT_TRUE(run.wait_for(as_written("\nTest not recorded: " + reason + "\n" +
                                         "Enter 'r' to try the record again or 'q' to quit:\n> ")))
         << run.output();
+    // The retry comes a second later: the row keeps the time of its verdict.
+    const long long asked = std::time(nullptr);
+    usleep(1100000);
     ASSERT_EQ(std::rename(path.c_str(), moved.c_str()), 0);
     if (retry) {
       run.type("r");
@@ -356,6 +364,10 @@ TEST(Record, ARowRefusedByAReplacedFileIsTriedAgainOrGivenUp) {
     EXPECT_EQ(read_file(moved), foreign) << "the replacement is not written into";
     if (retry) {
       expect_one_row(path, tests[0]);
+      csv_records_t rows;
+      ASSERT_TRUE(parse_csv(read_file(path), &rows));
+      EXPECT_LE(record_check::instant_of(rows.back()[record_check::RECORDED_AT]), asked)
+          << rows.back()[record_check::RECORDED_AT];
     } else {
       EXPECT_EQ(access(path.c_str(), F_OK), -1) << "nothing recorded after the quit";
     }

@@ -132,7 +132,7 @@ bool host_lock(host_file_t* file) {
                    MAXDWORD, MAXDWORD, &whole) != 0)
       return true;
     const DWORD error = GetLastError();
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return failed(error);
+    if (error != ERROR_LOCK_VIOLATION) return failed(error);
     if (GetTickCount64() > deadline) {
       last_failure = {true, 0};
       return false;
@@ -264,15 +264,18 @@ bool host_local_time(char (&text)[HOST_TIME_TEXT_SIZE]) {
 }
 
 bool host_utf8_arguments(int argc, wchar_t** wide_argv, char*** argv) {
-  static char text[1 << 16];  // a command line holds at most 32767 UTF-16 units
+  // A command line holds at most 32767 UTF-16 units, each at most three
+  // bytes of UTF-8 (a pair of surrogates, four).
+  static char text[3 * 32768];
   static char* pointers[1024];
   if (argc < 0 || static_cast<std::size_t>(argc) >= sizeof pointers / sizeof pointers[0])
     return false;
   std::size_t used = 0;
   for (int i = 0; i < argc; i++) {
     const int room = static_cast<int>(sizeof text - used);
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, wide_argv[i], -1, text + used, room, nullptr, nullptr);
+    // A lone surrogate is refused rather than turned into another name.
+    const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide_argv[i], -1, text + used,
+                                      room, nullptr, nullptr);
     if (n <= 0) return false;
     pointers[i] = text + used;
     used += static_cast<std::size_t>(n);

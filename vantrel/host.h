@@ -70,7 +70,7 @@ bool host_name(char (&text)[HOST_NAME_TEXT_SIZE]);
 #ifdef _WIN32
 // The command line as the program reads it, in UTF-8, from the UTF-16 one
 // that Windows holds: *argv points to it, in a fixed buffer. False when it
-// does not fit.
+// is not valid UTF-16 or has more than 1023 arguments.
 bool host_utf8_arguments(int argc, wchar_t** wide_argv, char*** argv);
 #endif
 

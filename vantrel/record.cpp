@@ -49,16 +49,34 @@ void corrected_only(const byte_sink_t& sink, bool corrected, double value) {
 void say(record_reason_t* reason, const char* what, const char* path, const char* after = "") {
   char error[HOST_ERROR_TEXT_SIZE];
   host_error_text(error);
-  (void)std::snprintf(*reason, sizeof *reason, "%s %s: %s%s", what, path, error, after);
+  (void)std::snprintf(*reason, sizeof *reason, "%s %s%s: %s", what, path, after, error);
 }
 
-// Whether the file, of the size, begins with the header line.
-bool begins_with_header(const host_file_t& file, uint64_t size, bool* read) {
+// How the file begins.
+enum header_t {
+  HEADER_WHOLE,    // with the header line
+  HEADER_NONE,     // empty, or with part of the header line only: a first write cut short
+  HEADER_FOREIGN,  // with anything else
+  HEADER_UNREAD    // it could not be read
+};
+
+header_t header_of(const host_file_t& file, uint64_t size) {
+  if (size == 0) return HEADER_NONE;
   char first[sizeof HEADER_LINE.text];
+  const std::size_t wanted = size < sizeof first ? static_cast<std::size_t>(size) : sizeof first;
   std::size_t got = 0;
-  *read = host_read_at(&file, 0, first, sizeof first, &got);
-  return *read && size >= sizeof first && got == sizeof first &&
-         std::memcmp(first, HEADER_LINE.text, sizeof first) == 0;
+  if (!host_read_at(&file, 0, first, wanted, &got) || got != wanted) return HEADER_UNREAD;
+  if (std::memcmp(first, HEADER_LINE.text, wanted) != 0) return HEADER_FOREIGN;
+  return wanted == sizeof first ? HEADER_WHOLE : HEADER_NONE;
+}
+
+// Writes the reason for a file whose header could not be read or is not
+// this program's.
+void say_header(record_reason_t* reason, header_t header, const char* path, const char* problem) {
+  if (header == HEADER_UNREAD)
+    say(reason, "cannot read", path);
+  else
+    (void)std::snprintf(*reason, sizeof *reason, "%s %s", path, problem);
 }
 
 // Whether the row is already the file's last line.
@@ -79,6 +97,19 @@ bool last_byte(const host_file_t& file, uint64_t size, char* byte) {
   return size == 0 || (host_read_at(&file, size - 1, byte, 1, &got) && got == 1);
 }
 
+// Takes back what a failed attempt left after base, still under the lock,
+// and adds to the reason when that too fails.
+void take_back(const host_file_t& file, uint64_t base, record_reason_t* reason) {
+  uint64_t size = 0;
+  if (host_size(&file, &size) && size <= base) return;
+  if (host_cut_back(&file, base) && host_sync(&file)) return;
+  char error[HOST_ERROR_TEXT_SIZE];
+  host_error_text(error);
+  const std::size_t used = std::strlen(*reason);
+  (void)std::snprintf(*reason + used, sizeof *reason - used,
+                      "; what was written of the row stays in the file (%s)", error);
+}
+
 // What record_append does while it holds the lock.
 bool append_locked(const host_file_t& file, const char* path, const record_row_t& row, bool retry,
                    record_reason_t* reason) {
@@ -87,32 +118,35 @@ bool append_locked(const host_file_t& file, const char* path, const record_row_t
     say(reason, "cannot read", path);
     return false;
   }
+  const header_t header = header_of(file, size);
+  if (header == HEADER_UNREAD || header == HEADER_FOREIGN) {
+    say_header(reason, header, path,
+               "no longer begins with this program's test record header (was it replaced?)");
+    return false;
+  }
   char bytes[2 + sizeof HEADER_LINE.text + RECORD_ROW_SIZE];
   std::size_t length = 0;
-  if (size == 0) {
+  if (header == HEADER_NONE) {
+    // Part of a header alone holds no row: the first write that left it was
+    // cut short by a crash or a power loss, and its row never recorded.
+    if (size > 0 && !(host_cut_back(&file, 0) && host_sync(&file))) {
+      say(reason, "cannot write", path);
+      return false;
+    }
+    size = 0;
     std::memcpy(bytes, HEADER_LINE.text, sizeof HEADER_LINE.text);
     length = sizeof HEADER_LINE.text;
   } else {
-    bool read = false;
-    if (!begins_with_header(file, size, &read)) {
-      if (!read)
-        say(reason, "cannot read", path);
-      else
-        (void)std::snprintf(*reason, sizeof *reason,
-                            "%s no longer begins with this program's test record header "
-                            "(was it replaced?)",
-                            path);
-      return false;
-    }
+    bool read = true;
     if (retry && ends_with_row(file, size, row, &read)) {
-      // The earlier attempt wrote it; only its sync may not have finished.
+      // An earlier attempt wrote it, and then failed to take it back.
       if (host_sync(&file)) return true;
       say(reason, "cannot save", path, " to the disk");
       return false;
     }
     char last = '\n';
     if (!read || !last_byte(file, size, &last)) {
-      say(reason, "cannot read", path);
+      (void)std::snprintf(*reason, sizeof *reason, "cannot read the end of %s", path);
       return false;
     }
     // A row torn by a crash or a power loss ends the file without its line
@@ -126,22 +160,25 @@ bool append_locked(const host_file_t& file, const char* path, const record_row_t
   std::memcpy(bytes + length, row.text, row.length);
   length += row.length;
 
+  // Whatever fails from here on, the row is taken back: a row the operator
+  // is told was not recorded is not left in the file, and a retry writes it
+  // afresh rather than trusting a sync that failed once.
   std::size_t written = 0;
   if (!host_append(&file, size, bytes, length, &written)) {
     say(reason, "cannot write", path);
-    // The part that did reach the file is taken back, still under the lock.
-    if (written > 0 && !(host_cut_back(&file, size) && host_sync(&file)))
-      say(reason, "cannot write", path, ", and the part of the row written stays in the file");
+    take_back(file, size, reason);
     return false;
   }
   if (!host_sync(&file)) {
     say(reason, "cannot save", path, " to the disk");
+    take_back(file, size, reason);
     return false;
   }
   // A file that got its header just now may be new: its folder's entry must
   // reach the disk too.
   if (size == 0 && !host_sync_folder(path)) {
     say(reason, "cannot save the folder of", path, " to the disk");
+    take_back(file, size, reason);
     return false;
   }
   return true;
@@ -162,15 +199,14 @@ bool record_check(const char* path, record_reason_t* reason) {
     ok = false;
     say(reason, "cannot read", path);
   }
-  bool read = false;
-  if (ok && size > 0 && !begins_with_header(file, size, &read)) {
+  const header_t header = ok ? header_of(file, size) : HEADER_NONE;
+  if (header == HEADER_UNREAD || header == HEADER_FOREIGN) {
     ok = false;
-    if (!read)
-      say(reason, "cannot read", path);
-    else
-      (void)std::snprintf(*reason, sizeof *reason,
-                          "%s does not begin with this program's test record header", path);
+    say_header(reason, header, path, "does not begin with this program's test record header");
   }
+  // Nothing was written: letting go is all that is left, and a failure to
+  // let go leaves nothing behind once the file is closed.
+  if (ok) (void)host_unlock(&file);
   if (!host_close(&file) && ok) {
     ok = false;
     say(reason, "cannot close", path);
@@ -217,19 +253,13 @@ bool record_append(const char* path, const record_row_t& row, bool retry, record
     say(reason, "cannot open", path);
     return false;
   }
-  bool ok = host_lock(&file);
-  if (!ok) {
-    say(reason, "cannot lock", path);
-  } else {
-    ok = append_locked(file, path, row, retry, reason);
-    if (!host_unlock(&file) && ok) {
-      ok = false;
-      say(reason, "cannot unlock", path);
-    }
-  }
-  if (!host_close(&file) && ok) {
-    ok = false;
-    say(reason, "cannot close", path);
-  }
+  const bool locked = host_lock(&file);
+  if (!locked) say(reason, "cannot lock", path);
+  const bool ok = locked && append_locked(file, path, row, retry, reason);
+  // Once the row is synced it is recorded: a failure to let go of the lock
+  // or to close the file after that loses nothing (closing lets go of the
+  // lock too), and reporting it would only have the row tried again.
+  if (locked) (void)host_unlock(&file);
+  (void)host_close(&file);
   return ok;
 }

@@ -6,10 +6,13 @@
 // row is torn. Each row is appended by itself: open, lock, check, one
 // write, sync, unlock, close, so that a file renamed, moved or rotated
 // between tests is never written blind. The check holds the file's first
-// line to the header (written with the first row of an empty file) and
-// gives a torn last line its line break; a write that fails part-way is
-// cut back under the lock; a retry first looks whether its row is already
-// the last line.
+// line to the header, which is written with the first row of an empty file
+// (or of one that holds part of a header only: a first write cut short),
+// and gives a torn last line its line break. An attempt that fails after
+// its write (the write itself, or a sync) is cut back under the lock, so
+// that a row the operator is told was not recorded is not in the file; a
+// retry first looks whether its row is already the last line (left by an
+// attempt that could not even be cut back).
 #ifndef VANTREL_RECORD_H
 #define VANTREL_RECORD_H
 

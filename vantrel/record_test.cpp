@@ -1,10 +1,14 @@
 // The test record's rows as the library makes and appends them: the columns
 // of corrected and uncorrected sides, a catalogue text that needs quoting, a
-// row that does not fit, and a retry that finds its row already written.
+// row that does not fit, a retry that finds its row already written, and,
+// on POSIX, a sync that fails (the test executable is linked with fsync
+// wrapped, so that a test can have a chosen call fail as a failing disk
+// would).
 #include "vantrel/record.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -104,5 +108,74 @@ TEST(RecordRow, ARetryFindsItsRowAlreadyWritten) {
   }
   EXPECT_EQ(std::remove(path), 0);
 }
+
+#ifndef _WIN32
+
+// The fsync calls still to pass before one fails, or -1; and how many
+// there were.
+int syncs_before_a_failure = -1;
+int syncs = 0;
+
+}  // namespace
+
+extern "C" int __real_fsync(int fd);
+
+// fsync as the test executable's link wraps it: the real one, or a failure.
+extern "C" int __wrap_fsync(int fd) {
+  syncs++;
+  if (syncs_before_a_failure >= 0 && syncs_before_a_failure-- == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return __real_fsync(fd);
+}
+
+namespace {
+
+// A row whose sync fails is taken back, so that a row the operator is told
+// was not recorded is not in the file; the retry writes it afresh rather
+// than trusting a sync that failed once.
+TEST(RecordRow, ARowWhoseSyncFailsIsTakenBackAndWrittenAfresh) {
+  const char* path = "record_row_sync_test.csv";
+  (void)std::remove(path);
+  record_row_t first, second;
+  record_make_row(&first, values(&sides[0], "SN-1", true));
+  record_make_row(&second, values(&sides[1], "SN-2", true));
+  record_reason_t reason;
+  ASSERT_TRUE(record_append(path, first, false, &reason)) << reason;
+  const std::string before = file_text(path);
+  syncs_before_a_failure = 0;
+  EXPECT_FALSE(record_append(path, second, false, &reason));
+  EXPECT_STREQ(reason, "cannot save record_row_sync_test.csv to the disk: Input/output error");
+  EXPECT_EQ(file_text(path), before);
+  syncs = 0;
+  EXPECT_TRUE(record_append(path, second, true, &reason)) << reason;
+  EXPECT_EQ(file_text(path), before + text_of(second));
+  EXPECT_EQ(syncs, 1);
+  EXPECT_EQ(std::remove(path), 0);
+}
+
+// A new file whose folder cannot be synced is left without the row, and the
+// retry syncs the folder again: the file's entry must reach the disk too.
+TEST(RecordRow, AFolderSyncThatFailsIsDoneAgainOnRetry) {
+  const char* path = "record_row_folder_test.csv";
+  (void)std::remove(path);
+  record_row_t row;
+  record_make_row(&row, values(&sides[0], "SN-1", true));
+  record_reason_t reason;
+  syncs_before_a_failure = 1;  // the file's sync passes, the folder's fails
+  EXPECT_FALSE(record_append(path, row, false, &reason));
+  EXPECT_STREQ(reason,
+               "cannot save the folder of record_row_folder_test.csv to the disk: "
+               "Input/output error");
+  EXPECT_EQ(file_text(path), "");
+  syncs = 0;
+  EXPECT_TRUE(record_append(path, row, true, &reason)) << reason;
+  EXPECT_EQ(file_text(path), std::string(RECORD_HEADER) + "\r\n" + text_of(row));
+  EXPECT_EQ(syncs, 2) << "the file's sync and the folder's";
+  EXPECT_EQ(std::remove(path), 0);
+}
+
+#endif  // _WIN32
 
 }  // namespace
