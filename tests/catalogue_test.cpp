@@ -19,6 +19,7 @@
 #include "heat_exchander_airflow_pressure_drop.h"
 #include "support/catalogue_walk.h"
 #include "support/evaluate.h"
+#include "support/string_sink.h"
 #include "tests/csv_reader.h"
 #include "tests/manual_catalogue.h"
 #include "vantrel/catalogue_csv.h"
@@ -182,11 +183,7 @@ TEST(Catalogue, OffTheAnchorsTheLimitIsTheFormulas) {
 // The program's catalogue CSV, parsed.
 csv_records_t catalogue_records() {
   std::string text;
-  write_catalogue_csv(program_catalogue,
-                      byte_sink_t{[](void* to, const char* bytes, std::size_t length) {
-                                    static_cast<std::string*>(to)->append(bytes, length);
-                                  },
-                                  &text});
+  write_catalogue_csv(program_catalogue, string_sink(&text));
   csv_records_t records;
   EXPECT_TRUE(parse_csv(text, &records)) << text.substr(0, 400);
   return records;

@@ -36,6 +36,7 @@
 
 #include "heat_exchander_airflow_pressure_drop.h"
 #include "support/catalogue_walk.h"
+#include "support/string_sink.h"
 #include "tests/dialogue_files.h"
 #include "tests/expected_start.h"
 #include "tests/process_test_support.h"
@@ -579,11 +580,7 @@ std::string sha256sum_of(const std::string& path) {
 // The catalogue CSV as the program's own library writes it.
 std::string catalogue_csv() {
   std::string text;
-  write_catalogue_csv(program_catalogue,
-                      byte_sink_t{[](void* to, const char* bytes, std::size_t length) {
-                                    static_cast<std::string*>(to)->append(bytes, length);
-                                  },
-                                  &text});
+  write_catalogue_csv(program_catalogue, string_sink(&text));
   return text;
 }
 

@@ -10,18 +10,15 @@
 #include <vector>
 
 #include "support/catalogue_walk.h"
+#include "support/string_sink.h"
 #include "tests/csv_reader.h"
 
 namespace {
 
-void append(void* text, const char* bytes, std::size_t length) {
-  static_cast<std::string*>(text)->append(bytes, length);
-}
-
 // The CSV file of an index.
 std::string csv_of(const catalogue_index_t& index) {
   std::string text;
-  write_catalogue_csv(index, byte_sink_t{append, &text});
+  write_catalogue_csv(index, string_sink(&text));
   return text;
 }
 

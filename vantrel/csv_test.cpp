@@ -5,17 +5,15 @@
 
 #include <string>
 
-namespace {
+#include "support/string_sink.h"
 
-void append(void* text, const char* bytes, std::size_t length) {
-  static_cast<std::string*>(text)->append(bytes, length);
-}
+namespace {
 
 // What one call writes, as a string.
 template <typename Write>
 std::string written(Write write) {
   std::string text;
-  write(byte_sink_t{append, &text});
+  write(string_sink(&text));
   return text;
 }
 
