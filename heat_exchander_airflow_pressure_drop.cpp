@@ -107,7 +107,7 @@ bool print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_da
                    const air_passage_data_t* apd, double airflow, double airflow_pressure,
                    double barometric_pressure, double airflow_temperature,
                    double corrected_airflow_pressure, double pressure_drop_limit) {
-  const char* unit = apd->airflow_pressure_unit == KPA ? "KPA" : "PSIG";
+  const char* unit = pressure_unit_name(apd->airflow_pressure_unit);
   const double test_pressure =
       apd->recalculated_required ? corrected_airflow_pressure : airflow_pressure;
   // Compared in full, not as printed: a pressure above the limit fails even
@@ -129,6 +129,12 @@ bool print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_da
   print_line("Test result:                          ", passed ? "PASSED" : "FAILED");
   output_literal("***************************************************\n");
   return passed;
+}
+
+// Names a problem on standard error, after the program's name: what, and
+// the detail that follows it.
+void print_error(const char* what, const char* detail = "") {
+  (void)std::fprintf(stderr, "heat_exchander_airflow_pressure_drop: %s%s\n", what, detail);
 }
 
 // The test record of a run with --record: the file, and what every row
@@ -168,8 +174,7 @@ bool record_test(const recording_t& recording, record_values_t values) {
     if (made && record_append(recording.path, row, retry, &reason)) break;
     output_literal("Test not recorded: ");
     output_line(reason);
-    (void)std::fprintf(stderr, "heat_exchander_airflow_pressure_drop: Test not recorded: %s\n",
-                       reason);
+    print_error("Test not recorded: ", reason);
     uint16_t command = 0;
     get_record_retry_command(&command);
     if (command == USER_COMMAND_QUIT) return false;
@@ -276,16 +281,13 @@ int run_recorded_tests(const char* path) {
   recording.path = path;
   record_reason_t reason;
   if (!record_check(path, &reason)) {
-    (void)std::fprintf(stderr, "heat_exchander_airflow_pressure_drop: %s\n", reason);
+    print_error(reason);
     return EXIT_REFUSED;
   }
   if (!host_name(recording.station)) {
     char error[HOST_ERROR_TEXT_SIZE];
     host_error_text(error);
-    (void)std::fprintf(stderr,
-                       "heat_exchander_airflow_pressure_drop: cannot find the computer's name: "
-                       "%s\n",
-                       error);
+    print_error("cannot find the computer's name: ", error);
     return EXIT_REFUSED;
   }
   catalogue_digest(program_catalogue, recording.digest);
@@ -333,9 +335,7 @@ void print_version() {
 // --catalogue: the catalogue CSV, byte for byte as the catalogue sheet has it.
 void print_catalogue() {
   if (!console_binary_output()) {
-    (void)std::fputs(
-        "heat_exchander_airflow_pressure_drop: cannot put standard output in binary mode\n",
-        stderr);
+    print_error("cannot put standard output in binary mode");
     std::exit(1);
   }
   write_catalogue_csv(program_catalogue, byte_sink_t{output_sink, nullptr});
@@ -343,10 +343,8 @@ void print_catalogue() {
 
 // Names what is wrong with the command line on standard error.
 void print_refusal(const char* problem) {
-  (void)std::fprintf(stderr,
-                     "heat_exchander_airflow_pressure_drop: %s\n"
-                     "Try 'heat_exchander_airflow_pressure_drop --help'.\n",
-                     problem);
+  print_error(problem);
+  (void)std::fputs("Try 'heat_exchander_airflow_pressure_drop --help'.\n", stderr);
 }
 
 }  // namespace

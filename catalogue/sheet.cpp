@@ -24,9 +24,6 @@ constexpr double RIGHT = CHART_RIGHT;
 constexpr double BODY_BOTTOM = 0.07;  // nothing of the contents goes lower
 constexpr double LINE = 0.0215;       // one line of the contents
 
-// The name the program prints for a pressure unit.
-const char* unit_name(airflow_pressure_unit_t unit) { return unit == PSIG ? "PSIG" : "KPA"; }
-
 // The accepted airflow range runs from the first to the last anchor.
 double first_airflow(const air_passage_data_t& side) { return side.air_passage_anchors[0].airflow; }
 double last_airflow(const air_passage_data_t& side) {
@@ -279,7 +276,7 @@ void write_contents(std::ostream& out, const std::vector<catalogue_place_t>& pla
       }
       label(out, LEFT + 0.03, y, place.part_number->part_number_description);
       label(out, 0.30, y, place.side->air_passage_description);
-      label(out, 0.60, y, unit_name(place.side->airflow_pressure_unit));
+      label(out, 0.60, y, pressure_unit_name(place.side->airflow_pressure_unit));
       label(out, 0.71, y, place.side->recalculated_required ? "yes" : "no");
       label(out, RIGHT, y, std::to_string(layout.pages + layout.lines[k].place + 1), "right");
     }
@@ -294,7 +291,7 @@ void write_contents(std::ostream& out, const std::vector<catalogue_place_t>& pla
 // The side's description and accepted ranges, top left of its page.
 void write_side_text(std::ostream& out, const catalogue_place_t& place) {
   const air_passage_data_t& side = *place.side;
-  const std::string pressure_unit = unit_name(side.airflow_pressure_unit);
+  const std::string pressure_unit = pressure_unit_name(side.airflow_pressure_unit);
   label(out, LEFT, 0.955, place.unit->heat_exchanger_description, "font \"DejaVu Sans:Bold,16\"");
   label(out, LEFT, 0.925,
         std::string("Part number ") + place.part_number->part_number_description + ", " +
@@ -344,7 +341,8 @@ void write_anchor_table(std::ostream& out, const air_passage_data_t& side) {
   label(out, RIGHT, y, "Max allowed", bold);
   y -= 0.017;
   label(out, airflow_x, y, "(LB/MIN)", bold);
-  label(out, RIGHT, y, std::string("pressure drop (") + unit_name(side.airflow_pressure_unit) + ")",
+  label(out, RIGHT, y,
+        std::string("pressure drop (") + pressure_unit_name(side.airflow_pressure_unit) + ")",
         bold);
   rule(out, number_x - 0.04, RIGHT, y - 0.008);
   for (std::size_t i = 0; i < side.anchors_data_size; i++) {
@@ -371,7 +369,7 @@ void write_side_page(std::ostream& out, const catalogue_place_t& place,
   // The ranges reach a hair beyond the end tics: a tic exactly on the end of
   // a logarithmic range may round outside it and lose its label.
   constexpr double HAIR = 1.0 + 1e-6;
-  const std::string pressure_unit = unit_name(side.airflow_pressure_unit);
+  const std::string pressure_unit = pressure_unit_name(side.airflow_pressure_unit);
   out << "set border 15 lw 1\nset logscale xy\n"
       << "set xrange [" << range_end(x_low / HAIR) << ":" << range_end(x_high * HAIR) << "]\n"
       << "set yrange [" << range_end(y_low / HAIR) << ":" << range_end(y_high * HAIR) << "]\n"

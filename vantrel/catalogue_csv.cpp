@@ -5,14 +5,6 @@
 
 namespace {
 
-// A bound that is asked for on the side, or an empty field where it is not.
-void csv_bound(const byte_sink_t& sink, bool asked, double value) {
-  if (asked)
-    csv_number(sink, value);
-  else
-    csv_text(sink, "");
-}
-
 // The records of one side: one per anchor.
 void write_side(const byte_sink_t& sink, const heat_exchanger_data_t& unit,
                 const heat_exchanger_type_data_t& part_number, const air_passage_data_t& side) {
@@ -23,16 +15,16 @@ void write_side(const byte_sink_t& sink, const heat_exchanger_data_t& unit,
     csv_text(sink, unit.heat_exchanger_description, true);
     csv_text(sink, part_number.part_number_description);
     csv_text(sink, side.air_passage_description);
-    csv_text(sink, side.airflow_pressure_unit == PSIG ? "PSIG" : "KPA");
+    csv_text(sink, pressure_unit_name(side.airflow_pressure_unit));
     csv_text(sink, corrected ? "yes" : "no");
     csv_number(sink, curve[0].airflow);
     csv_number(sink, curve[n - 1].airflow);
     csv_number(sink, side.min_airflow_pressure);
     csv_number(sink, side.max_airflow_pressure);
-    csv_bound(sink, corrected, side.min_barometric_pressure);
-    csv_bound(sink, corrected, side.max_barometric_pressure);
-    csv_bound(sink, corrected, side.min_airflow_temperature);
-    csv_bound(sink, corrected, side.max_airflow_temperature);
+    csv_number_or_empty(sink, corrected, side.min_barometric_pressure);
+    csv_number_or_empty(sink, corrected, side.max_barometric_pressure);
+    csv_number_or_empty(sink, corrected, side.min_airflow_temperature);
+    csv_number_or_empty(sink, corrected, side.max_airflow_temperature);
     csv_count(sink, static_cast<unsigned>(k + 1));
     csv_number(sink, curve[k].airflow);
     csv_number(sink, curve[k].pressure);

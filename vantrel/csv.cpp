@@ -38,6 +38,13 @@ void csv_number(const byte_sink_t& sink, double value) {
   put(sink, text, 1 + format_shortest(text + 1, value));
 }
 
+void csv_number_or_empty(const byte_sink_t& sink, bool present, double value) {
+  if (present)
+    csv_number(sink, value);
+  else
+    csv_text(sink, "");
+}
+
 void csv_count(const byte_sink_t& sink, unsigned value) {
   static_assert(sizeof(unsigned) <= 4, "at most ten decimal digits");
   char text[1 + 10];  // a comma and the digits of the largest unsigned value

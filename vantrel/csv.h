@@ -19,6 +19,10 @@ void csv_text(const byte_sink_t& sink, const char* text, bool first = false);
 // One field holding a number in its shortest round-trip form (0.14, 300).
 void csv_number(const byte_sink_t& sink, double value);
 
+// One field holding the number where it is present, empty where it is not
+// (a bound or a reading of a side that asks for none).
+void csv_number_or_empty(const byte_sink_t& sink, bool present, double value);
+
 // One field holding a whole number (an anchor's position).
 void csv_count(const byte_sink_t& sink, unsigned value);
 

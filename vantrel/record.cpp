@@ -37,14 +37,6 @@ void fill_row(void* context, const char* bytes, std::size_t length) {
   sink->row->length += length;
 }
 
-// A value that is recorded only on sides with density correction.
-void corrected_only(const byte_sink_t& sink, bool corrected, double value) {
-  if (corrected)
-    csv_number(sink, value);
-  else
-    csv_text(sink, "");
-}
-
 // Writes the reason: what failed on the file, and the system's words.
 void say(record_reason_t* reason, const char* what, const char* path, const char* after = "") {
   char error[HOST_ERROR_TEXT_SIZE];
@@ -227,13 +219,13 @@ void record_make_row(record_row_t* row, const record_values_t& values) {
   csv_text(sink, values.part_number->part_number_description);
   csv_text(sink, values.serial_number);
   csv_text(sink, side.air_passage_description);
-  csv_text(sink, side.airflow_pressure_unit == KPA ? "KPA" : "PSIG");
+  csv_text(sink, pressure_unit_name(side.airflow_pressure_unit));
   csv_text(sink, corrected ? "yes" : "no");
   csv_number(sink, values.airflow);
   csv_number(sink, values.airflow_pressure);
-  corrected_only(sink, corrected, values.barometric_pressure);
-  corrected_only(sink, corrected, values.airflow_temperature);
-  corrected_only(sink, corrected, values.corrected_airflow_pressure);
+  csv_number_or_empty(sink, corrected, values.barometric_pressure);
+  csv_number_or_empty(sink, corrected, values.airflow_temperature);
+  csv_number_or_empty(sink, corrected, values.corrected_airflow_pressure);
   csv_number(sink, values.pressure_drop_limit);
   csv_text(sink, values.passed ? "PASSED" : "FAILED");
   csv_text(sink, values.program_version);

@@ -231,10 +231,15 @@ struct name_line_t {
   bool quit;      // exactly "q" or "Q"
 };
 
+// True for an ASCII letter or digit, whatever the locale.
+bool _is_letter_or_digit(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
 // True for a character that a name may hold.
 bool _is_name_character(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
-         c == '-' || c == '/' || c == '.' || c == '_' || c == '\'';
+  return _is_letter_or_digit(c) || c == ' ' || c == '-' || c == '/' || c == '.' || c == '_' ||
+         c == '\'';
 }
 
 // Takes one character of a name line that is not a line feed.
@@ -297,10 +302,7 @@ void _get_name(name_text_t* name, const char* prompt, const char* error_msg) {
       return;
     }
     failures = 0;
-    const char first = line.text[0];
-    const bool alphanumeric = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') ||
-                              (first >= '0' && first <= '9');
-    if (line.length > 0 && alphanumeric && !line.too_long && !line.foreign) {
+    if (line.length > 0 && _is_letter_or_digit(line.text[0]) && !line.too_long && !line.foreign) {
       std::memcpy(*name, line.text, line.length + 1);
       return;
     }

@@ -19,6 +19,12 @@ constexpr uint16_t USER_COMMAND_REPEAT = 0xFFEE;
 
 enum airflow_pressure_unit_t : uint32_t { KPA = 0, PSIG = 1 };
 
+// The name the console, the catalogue CSV and the test record give a
+// pressure unit: "KPA" for KPA, "PSIG" for every other value.
+constexpr const char* pressure_unit_name(airflow_pressure_unit_t unit) {
+  return unit == KPA ? "KPA" : "PSIG";
+}
+
 // One point of a limit curve: the maximum allowed pressure drop at an airflow.
 struct airflow_to_pressure_anchors_data_t {
   double airflow;   // LB/MIN
