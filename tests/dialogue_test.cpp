@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -117,8 +116,7 @@ run_result run_on_terminal(const std::string& input_path, const std::string& ter
   posix_spawn_file_actions_destroy(&actions);
   // Read while the program runs, so that it never blocks on a full
   // terminal; the read fails once its side of the terminal is closed.
-  char buffer[4096];
-  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
+  result.output = process_test::read_all(master);
   close(master);
   result.exit_status = exit_status_of(pid);
   return result;
@@ -294,13 +292,6 @@ TEST(LongInput, HundredThousandEmptyLinesAreEachRefused) {
   expect_output(
       run_with_input(std::string(lines, '\n')),
       start + repeated("> Error: Not a valid number. Try again.\n", lines) + "> Goodbye.\n");
-}
-
-// A double typed so that it reads back as exactly that double.
-std::string typed(double value) {
-  char text[32];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
 }
 
 // The verdicts of a run's summaries, in order.
@@ -684,10 +675,7 @@ TEST(Stdin, NonBlockingPipeIsWaitedFor) {
 // almost no processor time used while the reader paused.
 void expect_every_refusal_after_a_pause(int fd, pid_t pid, std::size_t refusals) {
   usleep(PEER_DELAY_US);
-  run_result result{"", -1};
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-    result.output.append(buffer, static_cast<std::size_t>(n));
+  run_result result{process_test::read_all(fd), -1};
   (void)close(fd);
   const program_end end = wait_for_program(pid);
   result.exit_status = end.exit_status;

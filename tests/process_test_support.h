@@ -42,6 +42,19 @@ inline bool write_all(int fd, const std::string& bytes) {
   return true;
 }
 
+// Everything that can still be read from the descriptor, up to its end or
+// a read that fails (a pseudo-terminal whose other side was closed).
+inline std::string read_all(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
 // A path for a temporary file of this test process, in TMPDIR or /tmp.
 inline std::string temp_path(const std::string& name) {
   const char* directory = std::getenv("TMPDIR");

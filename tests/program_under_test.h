@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -61,6 +62,13 @@ inline std::string with_crlf(const std::string& expected) {
 // The expected text in the program's line endings.
 inline std::string as_written(const std::string& expected) {
   return program.crlf ? with_crlf(expected) : expected;
+}
+
+// A double typed so that it reads back as exactly that double.
+inline std::string typed(double value) {
+  char text[32];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
 }
 
 // A file's path as the program under test names it: under Wine, the Windows
@@ -234,12 +242,7 @@ class live_program {
   program_end finish() {
     (void)close(input_);
     input_ = -1;
-    char buffer[4096];
-    for (ssize_t n; (n = read(output_, buffer, sizeof buffer)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      output_text_.append(buffer, static_cast<std::size_t>(n));
-    }
+    output_text_ += process_test::read_all(output_);
     const program_end end = wait_for_program(pid_);
     pid_ = 0;
     return end;

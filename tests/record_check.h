@@ -22,26 +22,20 @@ namespace record_check {
 // Where the columns that a recording cannot fix stand in a row.
 constexpr std::size_t RECORDED_AT = 0, STATION = 1, PROGRAM_VERSION = 16, COLUMNS = 18;
 
-// The header row, typed from what the record must begin with.
+// The header line, typed from what the record must begin with.
+inline const std::string HEADER_LINE =
+    "recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
+    "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
+    "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
+    "program_version,catalogue_sha256\r\n";
+
+// The header line's columns, as a parsed record holds them.
 inline const std::vector<std::string>& header() {
-  static const std::vector<std::string> columns = {"recorded_at",
-                                                   "station",
-                                                   "operator",
-                                                   "unit",
-                                                   "part_number",
-                                                   "serial_number",
-                                                   "side",
-                                                   "pressure_unit",
-                                                   "density_corrected",
-                                                   "airflow_lb_min",
-                                                   "static_inlet_pressure",
-                                                   "barometric_pressure_mbar",
-                                                   "air_temperature_c",
-                                                   "corrected_static_inlet_pressure",
-                                                   "max_allowed_pressure_drop",
-                                                   "result",
-                                                   "program_version",
-                                                   "catalogue_sha256"};
+  static const std::vector<std::string> columns = [] {
+    csv_records_t records;
+    return parse_csv(HEADER_LINE, &records) && records.size() == 1 ? records[0]
+                                                                   : std::vector<std::string>();
+  }();
   return columns;
 }
 

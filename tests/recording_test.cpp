@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,20 +41,9 @@ namespace {
 using process_test::read_file;
 using process_test::temp_path;
 
-const std::string HEADER_LINE =
-    "recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
-    "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
-    "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
-    "program_version,catalogue_sha256\r\n";
+using record_check::HEADER_LINE;
 
 const std::string NAME = "heat_exchander_airflow_pressure_drop: ";
-
-// A double typed so that it reads back as exactly that double.
-std::string typed(double value) {
-  char text[32];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
 
 // One test as the operator types it, and what its row must say.
 struct planned_test {
@@ -378,13 +367,7 @@ TEST(Record, ARowRefusedByAReplacedFileIsTriedAgainOrGivenUp) {
 
 // Everything that can still be read from the descriptor, which it closes.
 std::string drained(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+  std::string text = process_test::read_all(fd);
   (void)close(fd);
   return text;
 }
