@@ -19,8 +19,8 @@
 
 namespace record_check {
 
-// Where the columns that a recording cannot fix stand in a row.
-constexpr std::size_t RECORDED_AT = 0, STATION = 1, PROGRAM_VERSION = 16, COLUMNS = 18;
+// Where the time of a row stands, and how many columns a row has.
+constexpr std::size_t RECORDED_AT = 0, COLUMNS = 18;
 
 // The header line, typed from what the record must begin with.
 inline const std::string HEADER_LINE =

@@ -119,7 +119,6 @@ bool host_open(host_file_t* file, const char* path) {
       return failed(ERROR_DIRECTORY);
     return failed(error);
   }
-  file->created = GetLastError() != ERROR_ALREADY_EXISTS;
   file->handle = reinterpret_cast<intptr_t>(handle);
   return true;
 }
@@ -298,22 +297,10 @@ bool host_name(char (&text)[HOST_NAME_TEXT_SIZE]) {
 #else
 
 bool host_open(host_file_t* file, const char* path) {
-  // O_EXCL tells a file this open created from one that was there; a file
-  // that another program creates or removes in between is simply tried again.
-  for (int attempt = 0; attempt < 3; attempt++) {
-    int fd = open(path, O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY);
-    bool created = false;
-    if (fd < 0 && errno == ENOENT) {
-      fd = open(path, O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_CREAT | O_EXCL, 0644);
-      created = true;
-      if (fd < 0 && errno == EEXIST) continue;
-    }
-    if (fd < 0) return failed(static_cast<unsigned long>(errno));
-    file->handle = fd;
-    file->created = created;
-    return true;
-  }
-  return failed(EEXIST);
+  const int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) return failed(static_cast<unsigned long>(errno));
+  file->handle = fd;
+  return true;
 }
 
 bool host_lock(host_file_t* file) {

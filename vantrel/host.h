@@ -14,7 +14,6 @@
 // An open file: a descriptor, or a Windows handle.
 struct host_file_t {
   intptr_t handle;
-  bool created;  // whether the open created the file
 };
 
 // Opens the file for reading and appending, creating it when it is missing.
