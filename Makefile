@@ -72,22 +72,23 @@ windows:
 	cmake --build --preset windows --target heat_exchander_airflow_pressure_drop
 
 # Its unit tests, and the dialogue, record and screen tests of the default
-# build run against it, under Wine. One Wine server with its services serves
-# the whole run, started here with no standard streams and stopped at the
-# end: a service that a test's first Wine program started would hold that
-# test's output open until the server shut down, seconds later. Wine sets up
-# its configuration on first use, here, without offering to install its
-# .NET and HTML engines.
+# build run against it, under Wine, in a Wine configuration of their own in
+# the build folder (tests/start_wine.sh), whose server is stopped at the
+# end. The Windows build has no MPFR: the Linux build's MPFR test first
+# writes the table of correctly rounded ln and e^ that its test reads.
+WINE_PREFIX := $(CURDIR)/build/wine
+WINE_ENVIRONMENT := WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all
 test-windows:
 	cmake --preset windows -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=ON
 	cmake --build --preset windows
 	cmake --preset default -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=ON \
 	    -DVANTREL_WINDOWS_EXE=$(WINDOWS_EXE)
 	cmake --build --preset default
-	WINEDEBUG=-all sh -c 'wineserver -p && WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init' \
-	    </dev/null >/dev/null 2>&1
-	ctest --preset windows && ctest --preset windows-dialogue; status=$$?; \
-	    WINEDEBUG=-all wineserver -k; exit $$status
+	VANTREL_CR_MATH_TABLE=$(CURDIR)/build/windows/cr_math_reference.table build/default/vantrel_test \
+	    --gtest_brief=1 --gtest_filter=CrMath.CorrectlyRoundedOnEveryArgumentTheCatalogueCanProduce
+	tests/start_wine.sh $(WINE_PREFIX)
+	$(WINE_ENVIRONMENT) ctest --preset windows && $(WINE_ENVIRONMENT) ctest --preset windows-dialogue; \
+	    status=$$?; $(WINE_ENVIRONMENT) wineserver -k; exit $$status
 
 package: build
 	cd build/default && cpack

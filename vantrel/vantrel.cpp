@@ -10,11 +10,11 @@
 // saved with Windows line endings).
 #include "vantrel/vantrel.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "vantrel/console.h"
+#include "vantrel/cr_math.h"
 #include "vantrel/number.h"
 #include "vantrel/output.h"
 
@@ -353,13 +353,13 @@ void _get_log_interpolated_airflow_pressure_drop_limit(double* limit, const doub
         *limit = anchors[i + 1].pressure;
         return;
       }
-      const double log_x = std::log(a);
-      const double log_x1 = std::log(anchors[i].airflow);
-      const double log_x2 = std::log(anchors[i + 1].airflow);
-      const double log_y1 = std::log(anchors[i].pressure);
-      const double log_y2 = std::log(anchors[i + 1].pressure);
+      const double log_x = cr_math::log(a);
+      const double log_x1 = cr_math::log(anchors[i].airflow);
+      const double log_x2 = cr_math::log(anchors[i + 1].airflow);
+      const double log_y1 = cr_math::log(anchors[i].pressure);
+      const double log_y2 = cr_math::log(anchors[i + 1].pressure);
       const double log_y = ((log_y2 - log_y1) * (log_x - log_x1)) / (log_x2 - log_x1) + log_y1;
-      *limit = std::exp(log_y);
+      *limit = cr_math::exp(log_y);
       return;
     }
   }
@@ -442,6 +442,10 @@ void get_pressure_drop(double* pressure_drop_limit, const double* airflow,
                        const double* airflow_pressure, double* corrected_airflow_pressure,
                        const double* barometric_pressure, const double* airflow_temperature,
                        const air_passage_data_t* data) {
+  // The same bits whatever rounding a process or a library it loaded left
+  // set. The scope's calls are out of line, so every load of a reading
+  // stays after its start and every store of a result before its end.
+  const cr_math::default_rounding_scope rounding;
   if (data->recalculated_required) {
     // The correction works in hectopascals; the factor back from PSIG is the
     // bench's own 0.0145038, not the reciprocal of 68.9476.

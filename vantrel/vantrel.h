@@ -156,7 +156,10 @@ void get_airflow_temperature(double* airflow_temperature, const air_passage_data
 // the curve's anchors; at an anchor's airflow its pressure exactly, outside
 // the curve the end anchor's pressure); the density-corrected static
 // inlet pressure only on a side with recalculated_required, otherwise
-// corrected_airflow_pressure is left as the caller gave it.
+// corrected_airflow_pressure is left as the caller gave it. Each ln and e^
+// is correctly rounded and every other step is one IEEE double operation,
+// at round to nearest whatever the caller's setting: the same bits on
+// every build and processor.
 void get_pressure_drop(double* pressure_drop_limit, const double* airflow,
                        const double* airflow_pressure, double* corrected_airflow_pressure,
                        const double* barometric_pressure, const double* airflow_temperature,

@@ -1,0 +1,594 @@
+// ln and e^ tests: the program's own functions held to MPFR, which rounds
+// correctly by construction, over every argument the catalogue can produce
+// and random ones; each of their paths held to the error bound it claims;
+// their tables held to MPFR entry by entry. The Windows build has no MPFR:
+// it is held to the table of arguments and MPFR's results that the Linux
+// build's test writes when VANTREL_CR_MATH_TABLE names a file
+// (make test-windows does so).
+#include "vantrel/cr_math.h"
+
+#include <gtest/gtest.h>
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ios>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#ifdef VANTREL_MPFR
+#include <mpfr.h>
+
+#include <fstream>
+#include <random>
+
+#include "heat_exchander_airflow_pressure_drop.h"
+#include "support/catalogue_walk.h"
+#include "vantrel/cr_math_tables.h"
+#endif
+
+namespace {
+
+uint64_t bits_of(double x) {
+  uint64_t b = 0;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+double double_of(uint64_t b) {
+  double x = 0.0;
+  std::memcpy(&x, &b, sizeof x);
+  return x;
+}
+
+// Whether a path's estimate rounds to one double, as the functions test it.
+bool decides(const cr_math::detail::estimate_t& f) {
+  return f.hi + (f.lo - f.error) == f.hi + (f.lo + f.error);
+}
+
+// The C library's special values: the same class (NaN, infinity, zero) and
+// sign, and the same value where it is one.
+TEST(CrMath, SpecialValuesAsTheCLibraryGivesThem) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    double (*own)(double);
+    double (*library)(double);
+    double x;
+  } cases[] = {
+      {"log", cr_math::log, std::log, 0.0},    {"log", cr_math::log, std::log, -0.0},
+      {"log", cr_math::log, std::log, inf},    {"log", cr_math::log, std::log, -inf},
+      {"log", cr_math::log, std::log, -1.0},   {"log", cr_math::log, std::log, -5e-324},
+      {"log", cr_math::log, std::log, nan},    {"log", cr_math::log, std::log, 1.0},
+      {"exp", cr_math::exp, std::exp, 0.0},    {"exp", cr_math::exp, std::exp, -0.0},
+      {"exp", cr_math::exp, std::exp, inf},    {"exp", cr_math::exp, std::exp, -inf},
+      {"exp", cr_math::exp, std::exp, nan},    {"exp", cr_math::exp, std::exp, 710.0},
+      {"exp", cr_math::exp, std::exp, 1e300},  {"exp", cr_math::exp, std::exp, -746.0},
+      {"exp", cr_math::exp, std::exp, -1e300}, {"exp", cr_math::exp, std::exp, 5e-324},
+  };
+  for (const auto& c : cases) {
+    const double own = c.own(c.x), library = c.library(c.x);
+    SCOPED_TRACE(testing::Message() << c.name << "(" << c.x << ") = " << own);
+    EXPECT_EQ(std::isnan(own), std::isnan(library));
+    if (!std::isnan(library)) {
+      EXPECT_EQ(own, library);
+      EXPECT_EQ(std::signbit(own), std::signbit(library));
+    }
+  }
+}
+
+// Arguments whose result lies so close to a rounding boundary that neither
+// the fast nor the double-double path can decide it: the last path does.
+// e^x for an odd multiple of 2^-53 (above 1) or of 2^-54 (below) is 1 + x,
+// a midpoint, plus x^2/2; 0x1.9e9cbbfd6080bp-31 is the hardest argument of
+// e^ known, 2^-112 away; ln(1 - 2^-52) lies 2^-105 beyond a midpoint.
+TEST(CrMath, ArgumentsNextToAMidpointAreDecidedByTheLastPath) {
+  const struct {
+    bool exp;
+    double x, expected;
+  } cases[] = {
+      {true, 0x1p-53, 0x1.0000000000001p+0},
+      {true, 0x1.8p-52, 0x1.0000000000002p+0},
+      {true, -0x1p-54, 0x1p+0},
+      {true, -0x1.8p-53, 0x1.fffffffffffffp-1},
+      {true, 0x1.9e9cbbfd6080bp-31, 0x1.000000033d398p+0},
+      {false, 0x1.ffffffffffffep-1, -0x1.0000000000001p-52},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.exp ? "exp(" : "log(") << std::hexfloat << c.x << ")");
+    const cr_math::detail::estimate_t fast =
+        c.exp ? cr_math::detail::exp_fast(c.x) : cr_math::detail::log_fast(c.x);
+    const cr_math::detail::estimate_t dd =
+        c.exp ? cr_math::detail::exp_double_double(c.x) : cr_math::detail::log_double_double(c.x);
+    EXPECT_FALSE(decides(fast));
+    EXPECT_FALSE(decides(dd));
+    EXPECT_EQ(bits_of(c.exp ? cr_math::exp(c.x) : cr_math::log(c.x)), bits_of(c.expected));
+  }
+}
+
+// The scope sets rounding to nearest and keeps subnormals, whatever it
+// finds, and gives the caller's setting back.
+TEST(CrMath, DefaultRoundingScopeOverridesAndRestoresTheCallersSetting) {
+  const double x = 0x1.87ep-1;
+  const double nearest = cr_math::log(x) * 3.0;
+  const unsigned before = _mm_getcsr();
+  // Rounding toward +infinity, flush to zero and denormals are zero.
+  const unsigned odd = (before & ~0x6000U) | 0x4000U | 0x8000U | 0x0040U;
+  _mm_setcsr(odd);
+  volatile double tiny = 0x1p-1060, one = 1.0;
+  const double flushed = tiny * one;
+  const double upward = cr_math::log(x) * 3.0;
+  double scoped = 0.0, subnormal = 0.0;
+  {
+    const cr_math::default_rounding_scope scope;
+    scoped = cr_math::log(x) * 3.0;
+    subnormal = tiny * one;
+  }
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(before);
+  EXPECT_EQ(flushed, 0.0) << "the odd setting took effect";
+  EXPECT_NE(upward, nearest) << "the odd setting took effect";
+  EXPECT_EQ(scoped, nearest);
+  EXPECT_EQ(subnormal, 0x1p-1060);
+  EXPECT_EQ(after, odd);
+}
+
+// One function's arguments and correctly rounded results, as the Linux
+// test writes them and the Windows test reads them.
+struct reference_t {
+  std::vector<double> arguments, results;
+};
+
+constexpr char TABLE_MAGIC[] = "cr_math reference table 1\n";
+
+#ifdef _WIN32
+
+// The table the Linux build's MPFR test wrote: both functions, in order.
+bool read_table(const std::string& path, reference_t* log_table, reference_t* exp_table) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char magic[sizeof TABLE_MAGIC - 1];
+  bool ok = std::fread(magic, 1, sizeof magic, file) == sizeof magic &&
+            std::memcmp(magic, TABLE_MAGIC, sizeof magic) == 0;
+  for (reference_t* table : {log_table, exp_table}) {
+    uint64_t count = 0;
+    ok = ok && std::fread(&count, sizeof count, 1, file) == 1 && count < (uint64_t{1} << 24);
+    for (uint64_t i = 0; ok && i < count; i++) {
+      uint64_t pair[2];
+      ok = std::fread(pair, sizeof pair, 1, file) == 1;
+      table->arguments.push_back(double_of(pair[0]));
+      table->results.push_back(double_of(pair[1]));
+    }
+  }
+  return std::fclose(file) == 0 && ok;
+}
+
+TEST(CrMath, CorrectlyRoundedAsTheLinuxBuildsMpfrTableSays) {
+  const char* named = std::getenv("VANTREL_CR_MATH_TABLE");
+  const std::string path = named != nullptr ? named : "cr_math_reference.table";
+  reference_t log_table, exp_table;
+  ASSERT_TRUE(read_table(path, &log_table, &exp_table))
+      << "no reference table at " << path
+      << ": make test-windows writes it with the Linux build's MPFR test";
+  ASSERT_GE(log_table.arguments.size(), 1000000U);
+  ASSERT_GE(exp_table.arguments.size(), 1000000U);
+  for (const auto& [name, f, table] : {std::make_tuple("log", cr_math::log, &log_table),
+                                       std::make_tuple("exp", cr_math::exp, &exp_table)}) {
+    long wrong = 0;
+    for (std::size_t i = 0; i < table->arguments.size(); i++) {
+      const double x = table->arguments[i], got = f(x);
+      if (bits_of(got) != bits_of(table->results[i]) && ++wrong <= 10)
+        ADD_FAILURE() << name << "(" << std::hexfloat << x << ") = " << got << ", correctly "
+                      << table->results[i];
+    }
+    EXPECT_EQ(wrong, 0) << name;
+  }
+}
+
+#endif  // _WIN32
+
+#ifdef VANTREL_MPFR
+
+// MPFR with binary64's exponent range, so that mpfr_subnormalize rounds a
+// subnormal result as a double holds it; the default range comes back at
+// the end.
+class binary64_range {
+ public:
+  binary64_range() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
+    (void)mpfr_set_emin(-1073);
+    (void)mpfr_set_emax(1024);
+  }
+  ~binary64_range() {
+    (void)mpfr_set_emin(emin_);
+    (void)mpfr_set_emax(emax_);
+  }
+  binary64_range(const binary64_range&) = delete;
+  binary64_range& operator=(const binary64_range&) = delete;
+
+ private:
+  mpfr_exp_t emin_, emax_;
+};
+
+using mpfr_function = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+// f(x) correctly rounded to a double, by MPFR (inside a binary64_range).
+double correctly_rounded(mpfr_function f, double x) {
+  mpfr_t a, y;
+  mpfr_init2(a, 53);
+  mpfr_init2(y, 53);
+  (void)mpfr_set_d(a, x, MPFR_RNDN);
+  const int inexact = f(y, a, MPFR_RNDN);
+  (void)mpfr_subnormalize(y, inexact, MPFR_RNDN);
+  const double r = mpfr_get_d(y, MPFR_RNDN);
+  mpfr_clear(a);
+  mpfr_clear(y);
+  return r;
+}
+
+// Random arguments, the same on every run: uniform in [low, high).
+class arguments_t {
+ public:
+  explicit arguments_t(uint64_t seed) : generator_(seed) {}
+
+  double uniform(double low, double high) {
+    const double fraction = static_cast<double>(generator_() >> 11) * 0x1p-53;
+    return low + (high - low) * fraction;
+  }
+
+  // Uniform over the doubles themselves (their bits) from low to high,
+  // both positive: as many in each binade.
+  double uniform_bits(double low, double high) {
+    const uint64_t a = bits_of(low), b = bits_of(high);
+    return double_of(a + generator_() % (b - a));
+  }
+
+  uint64_t next() { return generator_(); }
+
+ private:
+  std::mt19937_64 generator_;
+};
+
+// Every airflow and pressure of the catalogue's anchors and ranges, each
+// with the eight doubles on either side.
+std::vector<double> catalogue_values_and_neighbours() {
+  std::vector<double> values;
+  const auto add = [&values](double v) {
+    double below = v, above = v;
+    values.push_back(v);
+    for (int i = 0; i < 8; i++) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, HUGE_VAL);
+      values.push_back(below);
+      values.push_back(above);
+    }
+  };
+  for (const catalogue_place_t& place : sides_of(program_catalogue)) {
+    const air_passage_data_t& side = *place.side;
+    for (uint8_t i = 0; i < side.anchors_data_size; i++) {
+      add(side.air_passage_anchors[i].airflow);
+      add(side.air_passage_anchors[i].pressure);
+    }
+    add(side.min_airflow_pressure);
+    add(side.max_airflow_pressure);
+  }
+  return values;
+}
+
+// ln's arguments: a million at random over [0.02, 600] (half uniform, half
+// as many in each binade), every two-decimal airflow to 600, and every
+// catalogue value with its neighbours.
+std::vector<double> log_arguments() {
+  arguments_t random(0x6c6f67);
+  std::vector<double> xs;
+  for (int i = 0; i < 500000; i++) xs.push_back(random.uniform(0.02, 600.0));
+  for (int i = 0; i < 500000; i++) xs.push_back(random.uniform_bits(0.02, 600.0));
+  for (int hundredths = 2; hundredths <= 60000; hundredths++) xs.push_back(hundredths / 100.0);
+  for (const double v : catalogue_values_and_neighbours()) xs.push_back(v);
+  return xs;
+}
+
+// e^'s arguments: a million at random over [-4, 4] (three quarters
+// uniform, a quarter as many in each binade of either sign), and the
+// logarithm of every catalogue pressure (the e^ of an anchor's own
+// logarithm) with its neighbours.
+std::vector<double> exp_arguments() {
+  arguments_t random(0x657870);
+  std::vector<double> xs;
+  for (int i = 0; i < 750000; i++) xs.push_back(random.uniform(-4.0, 4.0));
+  for (int i = 0; i < 250000; i++) {
+    const double x = random.uniform_bits(0x1p-54, 4.0);
+    xs.push_back(random.next() & 1 ? -x : x);
+  }
+  for (const double v : catalogue_values_and_neighbours()) {
+    double x = cr_math::log(v);
+    xs.push_back(x);
+    for (int i = 0; i < 4; i++) xs.push_back(x = std::nextafter(x, HUGE_VAL));
+  }
+  return xs;
+}
+
+// Writes the reference table for the Windows build's test.
+void write_table(const std::string& path, const reference_t& log_table,
+                 const reference_t& exp_table) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(TABLE_MAGIC, sizeof TABLE_MAGIC - 1);
+  for (const reference_t* table : {&log_table, &exp_table}) {
+    const uint64_t count = table->arguments.size();
+    out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    for (std::size_t i = 0; i < count; i++) {
+      const uint64_t pair[2] = {bits_of(table->arguments[i]), bits_of(table->results[i])};
+      out.write(reinterpret_cast<const char*>(pair), sizeof pair);
+    }
+  }
+  out.close();
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+// Holds f to MPFR on every argument and keeps MPFR's results.
+reference_t hold_to_mpfr(const char* name, double (*f)(double), mpfr_function reference,
+                         const std::vector<double>& arguments) {
+  const binary64_range range;
+  reference_t table{arguments, {}};
+  long wrong = 0;
+  for (const double x : arguments) {
+    const double expected = correctly_rounded(reference, x), got = f(x);
+    table.results.push_back(expected);
+    if (bits_of(got) != bits_of(expected) && ++wrong <= 10)
+      ADD_FAILURE() << name << "(" << std::hexfloat << x << ") = " << got << ", correctly "
+                    << expected;
+  }
+  EXPECT_EQ(wrong, 0) << name << " over " << arguments.size() << " arguments";
+  return table;
+}
+
+TEST(CrMath, CorrectlyRoundedOnEveryArgumentTheCatalogueCanProduce) {
+  const reference_t log_table = hold_to_mpfr("log", cr_math::log, mpfr_log, log_arguments());
+  const reference_t exp_table = hold_to_mpfr("exp", cr_math::exp, mpfr_exp, exp_arguments());
+  if (const char* path = std::getenv("VANTREL_CR_MATH_TABLE"))
+    write_table(path, log_table, exp_table);
+}
+
+// Beyond the catalogue's ranges: every positive double for ln (subnormals
+// included, as many in each binade), and for e^ everything from below the
+// smallest subnormal result to beyond the largest finite one.
+TEST(CrMath, CorrectlyRoundedBeyondTheCatalogueRanges) {
+  arguments_t random(0x77696465);
+  std::vector<double> logs, exps;
+  for (int i = 0; i < 100000; i++)
+    logs.push_back(random.uniform_bits(5e-324, 1.7976931348623157e308));
+  for (int i = 0; i < 50000; i++) exps.push_back(random.uniform(-746.0, 710.0));
+  for (int i = 0; i < 10000; i++) exps.push_back(random.uniform(-745.2, -707.0));
+  for (int i = 0; i < 10000; i++) exps.push_back(random.uniform(707.0, 709.8));
+  for (int i = 0; i < 30000; i++) {
+    const double x = random.uniform_bits(0x1p-60, 746.0);
+    exps.push_back(random.next() & 1 ? -x : x);
+  }
+  (void)hold_to_mpfr("log", cr_math::log, mpfr_log, logs);
+  (void)hold_to_mpfr("exp", cr_math::exp, mpfr_exp, exps);
+}
+
+// f(x) at 400 bits.
+struct exact_t {
+  mpfr_t value;
+  exact_t(mpfr_function f, double x) {
+    mpfr_init2(value, 400);
+    mpfr_t a;
+    mpfr_init2(a, 53);
+    (void)mpfr_set_d(a, x, MPFR_RNDN);
+    (void)f(value, a, MPFR_RNDN);
+    mpfr_clear(a);
+  }
+  ~exact_t() { mpfr_clear(value); }
+  exact_t(const exact_t&) = delete;
+  exact_t& operator=(const exact_t&) = delete;
+};
+
+// |estimate - exact| over the estimate's error bound.
+double error_over_bound(const exact_t& exact, const cr_math::detail::estimate_t& e) {
+  mpfr_t v;
+  mpfr_init2(v, 400);
+  (void)mpfr_set_d(v, e.hi, MPFR_RNDN);
+  (void)mpfr_add_d(v, v, e.lo, MPFR_RNDN);
+  (void)mpfr_mul_2si(v, v, e.scale, MPFR_RNDN);
+  (void)mpfr_sub(v, v, exact.value, MPFR_RNDN);
+  (void)mpfr_abs(v, v, MPFR_RNDN);
+  (void)mpfr_div_d(v, v, e.error, MPFR_RNDN);
+  (void)mpfr_div_2si(v, v, e.scale, MPFR_RNDN);
+  const double ratio = mpfr_get_d(v, MPFR_RNDU);
+  mpfr_clear(v);
+  return ratio;
+}
+
+// |estimate - exact| over the estimate's error bound, and its error bound
+// over |exact|, for the fixed-point path.
+void fixed_errors(const exact_t& exact, const cr_math::detail::fixed_estimate_t& e,
+                  double* error_over_bound, double* relative_bound) {
+  mpfr_t v, limb, bound;
+  mpfr_inits2(400, v, limb, bound, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_zero(v, 1);
+  for (int i = 0; i < cr_math::detail::FIXED_LIMBS; i++) {
+    (void)mpfr_set_ui_2exp(limb, e.magnitude[i], 32 * i + e.scale - 256, MPFR_RNDN);
+    (void)mpfr_add(v, v, limb, MPFR_RNDN);
+  }
+  if (e.negative) (void)mpfr_neg(v, v, MPFR_RNDN);
+  (void)mpfr_set_ui_2exp(bound, e.error_units, e.scale - 256, MPFR_RNDN);
+  (void)mpfr_sub(v, v, exact.value, MPFR_RNDN);
+  (void)mpfr_abs(v, v, MPFR_RNDN);
+  (void)mpfr_div(v, v, bound, MPFR_RNDU);
+  *error_over_bound = mpfr_get_d(v, MPFR_RNDU);
+  (void)mpfr_abs(v, exact.value, MPFR_RNDN);
+  (void)mpfr_div(bound, bound, v, MPFR_RNDU);
+  *relative_bound = mpfr_get_d(bound, MPFR_RNDU);
+  mpfr_clears(v, limb, bound, static_cast<mpfr_ptr>(nullptr));
+}
+
+// The largest error over bound seen, and where.
+struct worst_t {
+  double ratio = 0.0, x = 0.0;
+  void see(double r, double at) {
+    if (!(r <= ratio)) {
+      ratio = r;
+      x = at;
+    }
+  }
+};
+
+// Every path of both functions within its bound: near 1 and across ln's
+// intervals (their edges included), e^ over its whole fast range; the
+// last path accurate to better than 2^-125 and rounded correctly.
+TEST(CrMath, EachPathWithinTheErrorBoundItClaims) {
+  namespace detail = cr_math::detail;
+  arguments_t random(0x7061746873);
+  std::vector<double> logs, exps;
+  for (int i = 0; i < 40000; i++) logs.push_back(random.uniform(0x1.ffp-1, 0x1.01p+0));
+  for (int i = 0; i < 40000; i++) logs.push_back(random.uniform_bits(0x1p-1022, 0x1p+1023));
+  for (int i = 0; i < 20000; i++) logs.push_back(random.uniform(0.5, 2.0));
+  // Both sides of the bits where one of ln's intervals meets the next.
+  for (uint64_t i = 0; i <= 128; i++) {
+    const uint64_t edge = cr_math::tables::LOG_OFFSET + (i << 45);
+    for (const uint64_t b : {edge - 1, edge, edge + 1}) logs.push_back(double_of(b));
+  }
+  for (int i = 0; i < 60000; i++) exps.push_back(random.uniform(-708.0, 708.0));
+  for (int i = 0; i < 40000; i++) {
+    const double x = random.uniform_bits(0x1p-54, 708.0);
+    exps.push_back(random.next() & 1 ? -x : x);
+  }
+  worst_t fast[2], dd[2], fixed[2], fixed_relative[2];
+  long wrongly_rounded[2] = {0, 0};
+  for (int function = 0; function < 2; function++) {
+    const bool is_exp = function == 1;
+    for (const double x : is_exp ? exps : logs) {
+      const exact_t exact(is_exp ? mpfr_exp : mpfr_log, x);
+      fast[function].see(
+          error_over_bound(exact, is_exp ? detail::exp_fast(x) : detail::log_fast(x)), x);
+      dd[function].see(error_over_bound(exact, is_exp ? detail::exp_double_double(x)
+                                                      : detail::log_double_double(x)),
+                       x);
+      const detail::fixed_estimate_t f = is_exp ? detail::exp_fixed(x) : detail::log_fixed(x);
+      double over = 0.0, relative = 0.0;
+      fixed_errors(exact, f, &over, &relative);
+      fixed[function].see(over, x);
+      fixed_relative[function].see(relative, x);
+      const binary64_range range;
+      if (bits_of(detail::round_fixed(f)) !=
+          bits_of(correctly_rounded(is_exp ? mpfr_exp : mpfr_log, x)))
+        wrongly_rounded[function]++;
+    }
+  }
+  for (int function = 0; function < 2; function++) {
+    SCOPED_TRACE(function == 0 ? "log" : "exp");
+    EXPECT_LE(fast[function].ratio, 1.0) << "fast path at " << std::hexfloat << fast[function].x;
+    EXPECT_LE(dd[function].ratio, 1.0)
+        << "double-double path at " << std::hexfloat << dd[function].x;
+    EXPECT_LE(fixed[function].ratio, 1.0)
+        << "fixed-point path at " << std::hexfloat << fixed[function].x;
+    EXPECT_LT(fixed_relative[function].ratio, 0x1p-125)
+        << "fixed-point path's bound at " << std::hexfloat << fixed_relative[function].x;
+    EXPECT_EQ(wrongly_rounded[function], 0);
+  }
+}
+
+// The tables hold what their comments say, to the last bit: every value
+// to nearest where it is one double, each split's parts of the width that
+// keeps the products exact, and the reduction's |m r - 1| within 2^-8.
+TEST(CrMath, TablesHoldTheirExactValues) {
+  using namespace cr_math::tables;
+  mpfr_t exact, sum, part;
+  mpfr_inits2(400, exact, sum, part, static_cast<mpfr_ptr>(nullptr));
+  // |exact - sum of parts| / |exact|, the parts added exactly.
+  const auto relative_gap = [&](std::initializer_list<double> parts) {
+    mpfr_set_zero(sum, 1);
+    for (const double p : parts) (void)mpfr_add_d(sum, sum, p, MPFR_RNDN);
+    (void)mpfr_sub(sum, sum, exact, MPFR_RNDN);
+    (void)mpfr_div(sum, sum, exact, MPFR_RNDN);
+    return std::fabs(mpfr_get_d(sum, MPFR_RNDN));
+  };
+  // Significant bits of a double.
+  const auto width = [](double d) {
+    if (d == 0.0) return 0;
+    uint64_t m = (bits_of(d) & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    int w = 53;
+    while ((m & 1) == 0) {
+      m >>= 1;
+      w--;
+    }
+    return w;
+  };
+  for (int i = 0; i < 128; i++) {
+    SCOPED_TRACE(testing::Message() << "LOG_TABLE[" << i << "]");
+    const log_row_t& row = LOG_TABLE[i];
+    EXPECT_LE(width(row.r), 26);
+    EXPECT_EQ(row.r == 1.0, i == LOG_ONE_INTERVAL);
+    for (const uint64_t b :
+         {LOG_OFFSET + (uint64_t(i) << 45), LOG_OFFSET + (uint64_t(i + 1) << 45)}) {
+      (void)mpfr_set_d(part, double_of(b), MPFR_RNDN);
+      (void)mpfr_mul_d(part, part, row.r, MPFR_RNDN);
+      (void)mpfr_sub_ui(part, part, 1, MPFR_RNDN);
+      EXPECT_LE(std::fabs(mpfr_get_d(part, MPFR_RNDN)), 0x1p-8);
+    }
+    if (row.r == 1.0) {
+      EXPECT_EQ(row.l_hi, 0.0);
+      EXPECT_EQ(row.l_lo, 0.0);
+      continue;
+    }
+    (void)mpfr_set_d(exact, row.r, MPFR_RNDN);
+    (void)mpfr_log(exact, exact, MPFR_RNDN);
+    (void)mpfr_neg(exact, exact, MPFR_RNDN);
+    EXPECT_LT(relative_gap({row.l_hi, row.l_lo, row.l_lo2}), 0x1p-145);
+    EXPECT_EQ(std::ldexp(row.l_hi, 42), std::nearbyint(std::ldexp(row.l_hi, 42)));
+    EXPECT_LE(std::fabs(row.l_lo), 0x1p-43);
+  }
+  (void)mpfr_const_log2(exact, MPFR_RNDN);
+  EXPECT_LT(relative_gap({LN2_HI, LN2_MID, LN2_LO}), 0x1p-140);
+  EXPECT_LE(width(LN2_HI), 42);
+  EXPECT_LE(width(LN2_MID), 42);
+  (void)mpfr_div_ui(exact, exact, 128, MPFR_RNDN);
+  EXPECT_LT(relative_gap({C_HI, C_MID, C_LO}), 0x1p-130);
+  EXPECT_LE(width(C_HI), 36);
+  EXPECT_LE(width(C_MID), 36);
+  (void)mpfr_ui_div(exact, 1, exact, MPFR_RNDN);
+  EXPECT_EQ(INV_LN2_128, mpfr_get_d(exact, MPFR_RNDN));
+  (void)mpfr_div_ui(exact, exact, 128, MPFR_RNDN);
+  EXPECT_EQ(INV_LN2, mpfr_get_d(exact, MPFR_RNDN));
+  for (int j = 0; j < 128; j++) {
+    SCOPED_TRACE(testing::Message() << "EXP_TABLE[" << j << "]");
+    (void)mpfr_set_si(exact, j, MPFR_RNDN);
+    (void)mpfr_div_ui(exact, exact, 128, MPFR_RNDN);
+    (void)mpfr_exp2(exact, exact, MPFR_RNDN);
+    EXPECT_EQ(EXP_TABLE[j].hi, mpfr_get_d(exact, MPFR_RNDN));
+    EXPECT_LT(relative_gap({EXP_TABLE[j].hi, EXP_TABLE[j].lo, EXP_TABLE[j].lo2}), 0x1p-155);
+  }
+  for (int n = 1; n <= 13; n++) {
+    (void)mpfr_set_si(exact, n % 2 == 1 ? 1 : -1, MPFR_RNDN);
+    (void)mpfr_div_ui(exact, exact, static_cast<unsigned long>(n), MPFR_RNDN);
+    EXPECT_LT(relative_gap({LOG1P_COEFFICIENTS[n].hi, LOG1P_COEFFICIENTS[n].lo}), 0x1p-104) << n;
+    EXPECT_EQ(LOG1P_COEFFICIENTS[n].hi, mpfr_get_d(exact, MPFR_RNDN)) << n;
+  }
+  for (int n = 0; n <= 11; n++) {
+    (void)mpfr_fac_ui(exact, static_cast<unsigned long>(n), MPFR_RNDN);
+    (void)mpfr_ui_div(exact, 1, exact, MPFR_RNDN);
+    EXPECT_LT(relative_gap({EXP_COEFFICIENTS[n].hi, EXP_COEFFICIENTS[n].lo}), 0x1p-104) << n;
+    EXPECT_EQ(EXP_COEFFICIENTS[n].hi, mpfr_get_d(exact, MPFR_RNDN)) << n;
+  }
+  // ln 2 * 2^256 to the nearest integer: within half of its last limb's unit.
+  (void)mpfr_const_log2(exact, MPFR_RNDN);
+  (void)mpfr_mul_2ui(exact, exact, 256, MPFR_RNDN);
+  mpfr_set_zero(sum, 1);
+  for (int i = 0; i < 8; i++) {
+    (void)mpfr_set_ui_2exp(part, LN2_FIXED[i], 32 * i, MPFR_RNDN);
+    (void)mpfr_add(sum, sum, part, MPFR_RNDN);
+  }
+  (void)mpfr_sub(sum, sum, exact, MPFR_RNDN);
+  EXPECT_LE(std::fabs(mpfr_get_d(sum, MPFR_RNDN)), 0.5);
+  mpfr_clears(exact, sum, part, static_cast<mpfr_ptr>(nullptr));
+}
+
+#endif  // VANTREL_MPFR
+
+}  // namespace
