@@ -123,6 +123,31 @@ TEST(ParseNumber, EqualsStrtodOnHandPickedForms) {
   EXPECT_EQ(differences, 0);
 }
 
+// "nan(" with anything but letters, digits and '_' before its ")", or with
+// no ")", is a number only up to its "nan", as C reads it, on every build
+// (MinGW-w64's strtod alone would take the whole). A zero byte ends the
+// text for strtod.
+TEST(ParseNumber, NanEndsBeforeParenthesesThatHoldAnythingElse) {
+  using namespace std::string_literals;
+  differences = 0;
+  const struct {
+    std::string text;
+    long end;
+  } cases[] = {{"nan(a b)", 3},  {"nan(-)", 3},     {"nan(.)", 3},    {"nan(", 3},
+               {"NaN(abc", 3},   {" -nan(1,5)", 5}, {"+nan(\t)", 4},  {"nan()", 5},
+               {"nan(_1aZ)", 9}, {"nan(a)b", 6},    {"nan(a\0b)"s, 3}};
+  for (const auto& c : cases) {
+    double value = 0.0;
+    const char* end = parse_number(c.text.c_str(), c.text.c_str() + c.text.size(), &value);
+    EXPECT_EQ(end - c.text.c_str(), c.end) << '"' << c.text << '"';
+    EXPECT_TRUE(std::isnan(value)) << c.text;
+#ifndef _WIN32
+    expect_same_as_strtod(c.text);
+#endif
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 // Random texts over the characters that matter to either conversion, and
 // random decimals with up to 63 characters, as the line reader passes them.
 TEST(ParseNumber, EqualsStrtodOnGeneratedTexts) {
