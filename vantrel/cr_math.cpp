@@ -614,7 +614,7 @@ fixed_estimate_t exp_fixed(double x) { return exp_fixed_path(x); }
 
 }  // namespace detail
 
-double log(double x) {
+double log(double x) noexcept {
   uint64_t b = bits_of(x);
   int extra_k = 0;
   if (b - POSITIVE_NORMAL_MIN >= POSITIVE_INFINITY - POSITIVE_NORMAL_MIN) {
@@ -639,7 +639,7 @@ double log(double x) {
   return detail::round_fixed(log_fixed_path(b, extra_k));
 }
 
-double exp(double x) {
+double exp(double x) noexcept {
   if (x != x) return x + x;
   const double ax = x < 0.0 ? -x : x;
   if (ax < 0x1p-54) return 1.0;  // e^x is within 2^-54 of 1: 1 is nearest
@@ -663,7 +663,7 @@ constexpr unsigned MXCSR_FLUSH_TO_ZERO = 0x8000;
 constexpr unsigned MXCSR_DENORMALS_ARE_ZERO = 0x0040;
 constexpr unsigned MXCSR_EXCEPTION_MASKS = 0x1f80;
 
-default_rounding_scope::default_rounding_scope() : saved_(_mm_getcsr()) {
+default_rounding_scope::default_rounding_scope() noexcept : saved_(_mm_getcsr()) {
   _mm_setcsr((saved_ & ~(MXCSR_ROUNDING | MXCSR_FLUSH_TO_ZERO | MXCSR_DENORMALS_ARE_ZERO)) |
              MXCSR_EXCEPTION_MASKS);
 }

@@ -24,11 +24,11 @@ namespace cr_math {
 // ln x, correctly rounded. Special values as the C library gives them:
 // ln(+-0) = -inf, ln(+inf) = +inf, ln(1) = +0, a NaN for a negative x or
 // a NaN.
-double log(double x);
+double log(double x) noexcept;
 
 // e^x, correctly rounded, subnormal results included. exp(+-inf) = +inf
 // and +0, +inf above the largest finite result, a NaN for a NaN.
-double exp(double x);
+double exp(double x) noexcept;
 
 // Holds the processor's floating-point control at the IEEE default for its
 // lifetime: rounding to nearest, subnormal results and operands kept (no
@@ -37,7 +37,7 @@ double exp(double x);
 // it loads set, the arithmetic of an evaluation inside it is the same.
 class default_rounding_scope {
  public:
-  default_rounding_scope();
+  default_rounding_scope() noexcept;
   ~default_rounding_scope();
   default_rounding_scope(const default_rounding_scope&) = delete;
   default_rounding_scope& operator=(const default_rounding_scope&) = delete;
