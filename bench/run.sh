@@ -42,10 +42,13 @@ python3 - "$work/evaluation.json" <<'PY'
 import json, sys
 runs = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
         if b.get("aggregate_name") == "median"}
-bare = runs["BM_bare_log_log_arithmetic"]
-print(f"{'bare 5 log + 1 exp':32} {bare:6.1f} ns")
+bare, library = runs["BM_bare_log_log_arithmetic"], runs["BM_bare_log_log_arithmetic_c_library"]
+print(f"{'5 ln + 1 e^, own':32} {bare:6.1f} ns  {'C library':9} {library:6.1f} ns  ratio {bare / library:.2f}")
 for name in ("BM_get_pressure_drop_corrected", "BM_get_pressure_drop_uncorrected"):
     print(f"{name[3:]:32} {runs[name]:6.1f} ns  ratio {runs[name] / bare:.2f} (goal <= 1.5)")
+for name in ("BM_log", "BM_exp"):
+    own, c = runs[name], runs[name + "_c_library"]
+    print(f"{name[3:] + ' alone, own':32} {own:6.1f} ns  {'C library':9} {c:6.1f} ns  ratio {own / c:.2f}")
 PY
 
 echo "== whole program: 10,000 complete tests over every side"
