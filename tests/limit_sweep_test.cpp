@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -42,16 +41,24 @@ bool two_decimal_side(const catalogue_place_t& place) {
          (part_number == "968B0000-01" && side == "Cold Air Side");
 }
 
+// A fraction in [0, 1) from a small generator of fixed start (splitmix64),
+// so that every run sweeps the same airflows and a failure repeats.
+double next_fraction(uint64_t* state) {
+  uint64_t z = (*state += 0x9e3779b97f4a7c15U);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9U;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebU;
+  return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1p-53;
+}
+
 std::vector<sweep_case_t> sweep_cases() {
   std::vector<sweep_case_t> cases;
-  std::mt19937_64 random(0x7377656570);
+  uint64_t random = 0x7377656570;
   for (const catalogue_place_t& place : sides_of(program_catalogue)) {
     const airflow_to_pressure_anchors_data_t* curve = place.side->air_passage_anchors;
     const uint8_t n = place.side->anchors_data_size;
     const double first = curve[0].airflow, last = curve[n - 1].airflow;
     for (int i = 0; i < 30; i++) {
-      const double fraction = static_cast<double>(random() >> 11) * 0x1p-53;
-      cases.push_back({place, first + (last - first) * fraction});
+      cases.push_back({place, first + (last - first) * next_fraction(&random)});
     }
     for (uint8_t k = 0; k < n; k++) {
       const double a = curve[k].airflow;

@@ -22,7 +22,9 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "vantrel/cr_math_tables.h"
@@ -142,9 +144,7 @@ fixed_t fixed_shifted(uint64_t value, int shift) {
 }
 
 bool fixed_is_zero(const fixed_t& a) {
-  for (const uint32_t limb : a.limb)
-    if (limb != 0) return false;
-  return true;
+  return std::all_of(std::begin(a.limb), std::end(a.limb), [](uint32_t limb) { return limb == 0; });
 }
 
 // a < b.

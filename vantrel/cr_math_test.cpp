@@ -286,6 +286,7 @@ std::vector<double> catalogue_values_and_neighbours() {
 std::vector<double> log_arguments() {
   arguments_t random(0x6c6f67);
   std::vector<double> xs;
+  xs.reserve(1100000);
   for (int i = 0; i < 500000; i++) xs.push_back(random.uniform(0.02, 600.0));
   for (int i = 0; i < 500000; i++) xs.push_back(random.uniform_bits(0.02, 600.0));
   for (int hundredths = 2; hundredths <= 60000; hundredths++) xs.push_back(hundredths / 100.0);
@@ -300,6 +301,7 @@ std::vector<double> log_arguments() {
 std::vector<double> exp_arguments() {
   arguments_t random(0x657870);
   std::vector<double> xs;
+  xs.reserve(1100000);
   for (int i = 0; i < 750000; i++) xs.push_back(random.uniform(-4.0, 4.0));
   for (int i = 0; i < 250000; i++) {
     const double x = random.uniform_bits(0x1p-54, 4.0);
@@ -413,7 +415,7 @@ void fixed_errors(const exact_t& exact, const cr_math::detail::fixed_estimate_t&
   mpfr_inits2(400, v, limb, bound, static_cast<mpfr_ptr>(nullptr));
   mpfr_set_zero(v, 1);
   for (int i = 0; i < cr_math::detail::FIXED_LIMBS; i++) {
-    (void)mpfr_set_ui_2exp(limb, e.magnitude[i], 32 * i + e.scale - 256, MPFR_RNDN);
+    (void)mpfr_set_ui_2exp(limb, e.magnitude[i], mpfr_exp_t{32} * i + e.scale - 256, MPFR_RNDN);
     (void)mpfr_add(v, v, limb, MPFR_RNDN);
   }
   if (e.negative) (void)mpfr_neg(v, v, MPFR_RNDN);
@@ -581,7 +583,7 @@ TEST(CrMath, TablesHoldTheirExactValues) {
   (void)mpfr_mul_2ui(exact, exact, 256, MPFR_RNDN);
   mpfr_set_zero(sum, 1);
   for (int i = 0; i < 8; i++) {
-    (void)mpfr_set_ui_2exp(part, LN2_FIXED[i], 32 * i, MPFR_RNDN);
+    (void)mpfr_set_ui_2exp(part, LN2_FIXED[i], mpfr_exp_t{32} * i, MPFR_RNDN);
     (void)mpfr_add(sum, sum, part, MPFR_RNDN);
   }
   (void)mpfr_sub(sum, sum, exact, MPFR_RNDN);
