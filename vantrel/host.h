@@ -66,6 +66,14 @@ bool host_local_time(char (&text)[HOST_TIME_TEXT_SIZE]);
 constexpr std::size_t HOST_NAME_TEXT_SIZE = 256;
 bool host_name(char (&text)[HOST_NAME_TEXT_SIZE]);
 
+// The target the program was built for, as --version and the test record
+// name it.
+#ifdef _WIN32
+constexpr char HOST_PLATFORM[] = "windows-x86_64";
+#else
+constexpr char HOST_PLATFORM[] = "linux-x86_64";
+#endif
+
 #ifdef _WIN32
 // The command line as the program reads it, in UTF-8, from the UTF-16 one
 // that Windows holds: *argv points to it, in a fixed buffer. False when it
