@@ -11,16 +11,21 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+std::atomic<int> host_detail::interruption{0};
 
 namespace {
 
@@ -99,6 +104,43 @@ bool set_lock(int fd, short type) {
   return result == 0;
 }
 
+// The path's folder: the path up to its last "/", or the current one.
+bool folder_of(const char* path, char (&folder)[4096]) {
+  const char* slash = std::strrchr(path, '/');
+  std::size_t length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path);
+  if (length >= sizeof folder) return failed(ENAMETOOLONG);
+  if (slash == nullptr) {
+    folder[0] = '.';
+    length = 1;
+  } else if (length == 0) {
+    folder[0] = '/';
+    length = 1;
+  } else {
+    std::memcpy(folder, path, length);
+  }
+  folder[length] = '\0';
+  return true;
+}
+
+// Notes the signal for the prompts; an atomic that needs no lock is all a
+// handler may touch.
+extern "C" void note_interruption(int signal) { host_detail::interruption.store(signal); }
+
+// Takes the lock of the type, waiting for another holder as host_lock says.
+bool take_lock(host_file_t* file, short type) {
+  const unsigned long long deadline = now_ms() + LOCK_WAIT_MS;
+  for (;;) {
+    if (set_lock(descriptor_of(file), type)) return true;
+    if (errno != EAGAIN && errno != EACCES) return failed(static_cast<unsigned long>(errno));
+    if (now_ms() > deadline) {
+      last_failure = {true, 0};
+      return false;
+    }
+    const timespec millisecond = {0, 1000000};
+    (void)nanosleep(&millisecond, nullptr);
+  }
+}
+
 #endif
 
 }  // namespace
@@ -123,12 +165,33 @@ bool host_open(host_file_t* file, const char* path) {
   return true;
 }
 
-bool host_lock(host_file_t* file) {
+bool host_open_to_read(host_file_t* file, const char* path) {
+  if (!widen(path)) return false;
+  // Shared with every writer: checking a record never stands in a bench's way.
+  const HANDLE handle =
+      CreateFileW(wide_path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(wide_path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return failed(ERROR_DIRECTORY);
+    return failed(error);
+  }
+  file->handle = reinterpret_cast<intptr_t>(handle);
+  return true;
+}
+
+namespace {
+
+// Takes the lock of the kind (LOCKFILE_EXCLUSIVE_LOCK, or 0 for a shared
+// one), waiting for another holder as host_lock says.
+bool take_lock(host_file_t* file, DWORD kind) {
   const ULONGLONG deadline = GetTickCount64() + LOCK_WAIT_MS;
   for (;;) {
     OVERLAPPED whole = at_offset(0);
-    if (LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                   MAXDWORD, MAXDWORD, &whole) != 0)
+    if (LockFileEx(handle_of(file), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                   &whole) != 0)
       return true;
     const DWORD error = GetLastError();
     if (error != ERROR_LOCK_VIOLATION) return failed(error);
@@ -139,6 +202,12 @@ bool host_lock(host_file_t* file) {
     Sleep(1);
   }
 }
+
+}  // namespace
+
+bool host_lock(host_file_t* file) { return take_lock(file, LOCKFILE_EXCLUSIVE_LOCK); }
+
+bool host_lock_shared(host_file_t* file) { return take_lock(file, 0); }
 
 bool host_unlock(const host_file_t* file) {
   OVERLAPPED whole = at_offset(0);
@@ -189,6 +258,11 @@ bool host_sync(const host_file_t* file) {
 
 bool host_sync_folder(const char* path) {
   (void)path;  // NTFS journals the folder's entry with the file
+  return true;
+}
+
+bool host_folder_can_be_synced(const char* path) {
+  (void)path;  // nothing to sync
   return true;
 }
 
@@ -294,6 +368,42 @@ bool host_name(char (&text)[HOST_NAME_TEXT_SIZE]) {
   return true;
 }
 
+namespace {
+
+// The thread that reads the operator's answers, whose wait a console event
+// cuts short.
+HANDLE main_thread = nullptr;
+
+// Runs on a thread of its own when the console sends an event. Ctrl-C and
+// Ctrl-Break: the prompts take the interruption as the end of the input
+// and the run ends as after a quit. Closing the window, logging off or
+// shutting down end the process when this returns, so it waits (Windows
+// grants some five seconds) for the main thread to write the row and end
+// the process itself.
+BOOL WINAPI note_console_event(DWORD event) {
+  host_detail::interruption.store(static_cast<int>(event) + 1);
+  if (main_thread != nullptr) (void)CancelSynchronousIo(main_thread);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  for (int waited = 0; waited < 45; waited++) Sleep(100);
+  return TRUE;
+}
+
+}  // namespace
+
+bool host_catch_interruptions() {
+  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0,
+                      FALSE, DUPLICATE_SAME_ACCESS) == 0)
+    return failed(GetLastError());
+  return SetConsoleCtrlHandler(note_console_event, TRUE) != 0 || failed(GetLastError());
+}
+
+void host_end_interrupted() {
+  if (host_interruption() == 0) return;
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+bool host_ignore_file_size_signal() { return true; }
+
 #else
 
 bool host_open(host_file_t* file, const char* path) {
@@ -303,19 +413,23 @@ bool host_open(host_file_t* file, const char* path) {
   return true;
 }
 
-bool host_lock(host_file_t* file) {
-  const unsigned long long deadline = now_ms() + LOCK_WAIT_MS;
-  for (;;) {
-    if (set_lock(descriptor_of(file), F_WRLCK)) return true;
-    if (errno != EAGAIN && errno != EACCES) return failed(static_cast<unsigned long>(errno));
-    if (now_ms() > deadline) {
-      last_failure = {true, 0};
-      return false;
-    }
-    const timespec millisecond = {0, 1000000};
-    (void)nanosleep(&millisecond, nullptr);
+bool host_open_to_read(host_file_t* file, const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return failed(static_cast<unsigned long>(errno));
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const unsigned long error =
+        S_ISDIR(status.st_mode) ? EISDIR : static_cast<unsigned long>(errno);
+    (void)close(fd);
+    return failed(error);
   }
+  file->handle = fd;
+  return true;
 }
+
+bool host_lock(host_file_t* file) { return take_lock(file, F_WRLCK); }
+
+bool host_lock_shared(host_file_t* file) { return take_lock(file, F_RDLCK); }
 
 bool host_unlock(const host_file_t* file) {
   return set_lock(descriptor_of(file), F_UNLCK) || failed(static_cast<unsigned long>(errno));
@@ -373,22 +487,10 @@ bool host_sync(const host_file_t* file) {
 }
 
 bool host_sync_folder(const char* path) {
-  // The folder is the path up to its last "/", or the current one.
   char folder[4096];
-  const char* slash = std::strrchr(path, '/');
-  std::size_t length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path);
-  if (length >= sizeof folder) return failed(ENAMETOOLONG);
-  if (slash == nullptr) {
-    folder[0] = '.';
-    length = 1;
-  } else if (length == 0) {
-    folder[0] = '/';
-    length = 1;
-  } else {
-    std::memcpy(folder, path, length);
-  }
-  folder[length] = '\0';
+  if (!folder_of(path, folder)) return false;
   const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EPERM)) return true;
   if (fd < 0) return failed(static_cast<unsigned long>(errno));
   int result = -1;
   do result = fsync(fd);
@@ -396,6 +498,15 @@ bool host_sync_folder(const char* path) {
   const int error = errno;
   (void)close(fd);
   return result == 0 || failed(static_cast<unsigned long>(error));
+}
+
+bool host_folder_can_be_synced(const char* path) {
+  char folder[4096];
+  if (!folder_of(path, folder)) return true;  // the sync will say why it fails
+  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno != EACCES && errno != EPERM;
+  (void)close(fd);  // opened only to see that it can be
+  return true;
 }
 
 bool host_close(host_file_t* file) {
@@ -429,6 +540,34 @@ bool host_name(char (&text)[HOST_NAME_TEXT_SIZE]) {
   text[sizeof text - 1] = '\0';  // a name cut short may lack its zero
   keep_ascii(text);
   return true;
+}
+
+bool host_catch_interruptions() {
+  // No SA_RESTART: a read that waits for the operator returns EINTR, and
+  // the prompts see the interruption at once.
+  struct sigaction action {};
+  action.sa_handler = note_interruption;
+  if (sigemptyset(&action.sa_mask) != 0) return false;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    if (sigaction(signal, &action, nullptr) != 0) return failed(static_cast<unsigned long>(errno));
+  return true;
+}
+
+void host_end_interrupted() {
+  const int signal = host_interruption();
+  if (signal == 0) return;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  if (sigemptyset(&action.sa_mask) == 0 && sigaction(signal, &action, nullptr) == 0)
+    (void)raise(signal);
+  std::_Exit(128 + signal);  // should the signal not end it
+}
+
+bool host_ignore_file_size_signal() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  return (sigemptyset(&action.sa_mask) == 0 && sigaction(SIGXFSZ, &action, nullptr) == 0) ||
+         failed(static_cast<unsigned long>(errno));
 }
 
 #endif

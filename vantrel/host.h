@@ -8,6 +8,7 @@
 #ifndef VANTREL_HOST_H
 #define VANTREL_HOST_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,10 +20,17 @@ struct host_file_t {
 // Opens the file for reading and appending, creating it when it is missing.
 bool host_open(host_file_t* file, const char* path);
 
+// Opens an existing file for reading only (a record being checked).
+bool host_open_to_read(host_file_t* file, const char* path);
+
 // Takes the exclusive lock of the whole file, waiting a bounded time for
 // another holder (another bench program appending) to let go; false, with
 // the reason "locked", when it does not.
 bool host_lock(host_file_t* file);
+
+// Takes a shared lock of the whole file, waiting as host_lock does: no
+// row is half-way written while it is held (a file opened to read).
+bool host_lock_shared(host_file_t* file);
 
 // The file's size in bytes.
 bool host_size(const host_file_t* file, uint64_t* size);
@@ -44,8 +52,14 @@ bool host_sync(const host_file_t* file);
 
 // Hands the folder that holds the path's file to the disk, so that a file
 // just created is found after a power loss; true where the system needs
-// no such step (Windows).
+// no such step (Windows), and where the folder cannot be opened for
+// reading (a drop box that may be written but not read), which no program
+// can sync: host_folder_can_be_synced says so before.
 bool host_sync_folder(const char* path);
+
+// False when the folder that holds the path's file cannot be opened for
+// reading, and so is not synced.
+bool host_folder_can_be_synced(const char* path);
 
 // Lets go of the lock.
 bool host_unlock(const host_file_t* file);
@@ -65,6 +79,28 @@ bool host_local_time(char (&text)[HOST_TIME_TEXT_SIZE]);
 // The computer's host name, in ASCII (anything else shows as "?").
 constexpr std::size_t HOST_NAME_TEXT_SIZE = 256;
 bool host_name(char (&text)[HOST_NAME_TEXT_SIZE]);
+
+// An interruption of the run (Ctrl-C, SIGTERM, SIGHUP; on Windows Ctrl-C,
+// Ctrl-Break, closing the console window), once host_catch_interruptions
+// has been called: 0 until one comes. A record run catches them so that
+// the test under way still gets its row: a read that waits for the
+// operator returns, and the prompts take it as the end of the input.
+namespace host_detail {
+extern std::atomic<int> interruption;
+}
+inline int host_interruption() { return host_detail::interruption.load(std::memory_order_relaxed); }
+bool host_catch_interruptions();
+
+// Ends the process as the interruption would have ended it (the signal's
+// own death on POSIX, STATUS_CONTROL_C_EXIT on Windows) when one was
+// caught; returns when none was.
+void host_end_interrupted();
+
+// Has a write beyond a file-size limit (ulimit -f, LimitFSIZE) fail as a
+// full disk does, for the record and standard output, instead of ending
+// the process with SIGXFSZ part-way through a row; true where there is no
+// such signal (Windows).
+bool host_ignore_file_size_signal();
 
 // The target the program was built for, as --version and the test record
 // name it.

@@ -15,6 +15,7 @@
 
 #include "vantrel/console.h"
 #include "vantrel/cr_math.h"
+#include "vantrel/host.h"
 #include "vantrel/number.h"
 #include "vantrel/output.h"
 
@@ -33,77 +34,101 @@ constexpr int READ_FAILURES_MAX = 3;
 constexpr double QUIT_VALUE = USER_COMMAND_QUIT;
 constexpr double REPEAT_VALUE = USER_COMMAND_REPEAT;
 
-enum read_status_t { READ_LINE, READ_END, READ_FAILURE };
+enum read_status_t { READ_LINE, READ_END, READ_FAILURE, READ_INTERRUPTED };
 
-// One line as the reader judges it: its first 63 characters (NUL bytes
-// included, so the length is kept apart from the terminating zero) and
-// whether anything but spaces stood beyond them.
+// One line as the prompts judge it and the test record keeps a refused one:
+// its first 63 characters as typed (NUL bytes included, so the length is
+// kept apart from the terminating zero; the carriage return that ends the
+// line left out), and whether anything but spaces stood beyond them.
 struct input_line_t {
   char text[INPUT_BUFFER_SIZE];
   int length;
   bool junk_beyond;
 };
 
-// Reads the next byte of standard input: EOF at the end of the input, and
-// EOF with *failed set when the read failed. A read that finds no input
-// ready yet (a non-blocking pipe or terminal) waits for it.
-inline int _read_byte(bool* failed) {
+// Where the prompts note the answers they refuse, or nullptr.
+refused_entries_t* refusals = nullptr;
+
+// Reads the next byte of standard input; EOF at the end of the input, after
+// a failed read, or after an interruption the record caught, as *status
+// says. A read that finds no input ready yet (a non-blocking pipe or
+// terminal) waits for it.
+inline int _read_byte(read_status_t* status) {
   for (;;) {
     const int c = console_read_byte();
     if (c != EOF) return c;
+    *status = READ_END;
     if (!std::ferror(stdin)) return EOF;
+    if (host_interruption() != 0) {
+      *status = READ_INTERRUPTED;
+      return EOF;
+    }
     if (!console_wait_for_input()) {
-      *failed = true;
+      *status = READ_FAILURE;
       return EOF;
     }
     std::clearerr(stdin);
   }
 }
 
-// Reads one line of standard input up to its line feed or the end of input,
-// keeping the first 63 characters and dropping one carriage return that ends
-// the line.
-read_status_t _read_line(input_line_t* line) {
-  int total = 0;
-  bool read_any = false;
-  bool cr_pending = false;  // a carriage return beyond the kept part, not yet known to end the line
+// Keeps one character of the line: in the first 63, or judged beyond them.
+template <typename Take>
+inline void _keep(input_line_t* line, int c, Take& take) {
+  if (line->length < INPUT_LENGTH_MAX)
+    line->text[line->length++] = static_cast<char>(c);
+  else if (c != ' ')
+    line->junk_beyond = true;
+  take(c);
+}
+
+// The one reader of a typed line, under the number and the name prompts:
+// reads standard input up to the line feed or the end of input, however
+// long the line, keeps its first 63 characters and hands every character
+// to take (a name prompt judges the whole line). One carriage return that
+// ends the line is dropped. An interruption caught for the record ends the
+// input at once, a part line unjudged.
+template <typename Take>
+read_status_t _read_line(input_line_t* line, Take take) {
   line->length = 0;
   line->junk_beyond = false;
+  if (host_interruption() != 0) return READ_END;
+  bool read_any = false;
+  bool cr_pending = false;  // a carriage return not yet known to end the line
   for (;;) {
-    bool failed = false;
-    const int c = _read_byte(&failed);
+    read_status_t status = READ_LINE;
+    const int c = _read_byte(&status);
     if (c == EOF) {
-      if (failed) return READ_FAILURE;
+      if (status == READ_INTERRUPTED) return READ_END;
+      if (status == READ_FAILURE) return READ_FAILURE;
       if (!read_any) return READ_END;
       break;  // a last line without a line feed is still judged
     }
     read_any = true;
     if (c == '\n') break;
-    total++;
-    if (line->length < INPUT_LENGTH_MAX) {
-      line->text[line->length++] = static_cast<char>(c);
-    } else {
-      if (cr_pending) line->junk_beyond = true;
-      cr_pending = (c == '\r');
-      if (c != ' ' && c != '\r') line->junk_beyond = true;
-    }
+    if (cr_pending) _keep(line, '\r', take);
+    cr_pending = c == '\r';
+    if (!cr_pending) _keep(line, c, take);
   }
-  if (total == line->length && line->length > 0 && line->text[line->length - 1] == '\r')
-    line->length--;
   line->text[line->length] = '\0';
   return READ_LINE;
 }
 
-// Rewrites every decimal comma as a point, so "1,5" reads as 1.5.
-void _normalize_decimal_separator(char* str) {
-  char* src = str;
-  char* dst = str;
-  while (*src != '\0') {
-    *dst = (*src == ',') ? '.' : *src;
-    src++;
-    dst++;
-  }
-  *dst = '\0';
+// Takes nothing: the number prompts judge the first 63 characters only.
+inline void _take_nothing(int c) { (void)c; }
+
+// Notes a refused answer where the record keeps them and the prompt is one
+// they name.
+void _note_refusal(const char* prompt, const input_line_t& line) {
+  if (refusals != nullptr && prompt != nullptr)
+    refused_entries_add(refusals, prompt, line.text, static_cast<std::size_t>(line.length));
+}
+
+// Copies the line's length characters with every decimal comma written as a
+// point, so "1,5" reads as 1.5, and a terminating zero: the line itself is
+// kept as typed, for the record of a refused answer.
+void _normalize_decimal_separator(const char* str, int length, char* normalized) {
+  for (int i = 0; i < length; i++) normalized[i] = (str[i] == ',') ? '.' : str[i];
+  normalized[length] = '\0';
 }
 
 // Prints a menu or value prompt's question line.
@@ -132,13 +157,13 @@ void _print_marker() {
 }
 
 // Reads lines until one holds a number, "q"/"Q" or "r"/"R", and writes the
-// number or the sentinel; the end of input writes the quit sentinel.
-void _get_user_input(double* data) {
+// number or the sentinel, and the line in *line; the end of input writes the
+// quit sentinel. A line refused here is noted under the prompt's name.
+void _get_user_input(double* data, input_line_t* line, const char* refusal_name) {
   int failures = 0;
   for (;;) {
     _print_marker();
-    input_line_t line;
-    const read_status_t status = _read_line(&line);
+    const read_status_t status = _read_line(line, _take_nothing);
     if (status == READ_END) {
       *data = QUIT_VALUE;
       return;
@@ -151,25 +176,28 @@ void _get_user_input(double* data) {
       continue;
     }
     failures = 0;
-    if (_is_letter_command(&line, 'q', 'Q')) {
+    if (_is_letter_command(line, 'q', 'Q')) {
       *data = QUIT_VALUE;
       return;
     }
-    if (_is_letter_command(&line, 'r', 'R')) {
+    if (_is_letter_command(line, 'r', 'R')) {
       *data = REPEAT_VALUE;
       return;
     }
-    _normalize_decimal_separator(line.text);
+    char number[INPUT_BUFFER_SIZE];
+    _normalize_decimal_separator(line->text, line->length, number);
     double value = 0.0;
-    const char* end = parse_number(line.text, line.text + line.length, &value);
-    if (end == line.text) {
+    const char* end = parse_number(number, number + line->length, &value);
+    if (end == number) {
       output_literal("Error: Not a valid number. Try again.\n");
+      _note_refusal(refusal_name, *line);
       continue;
     }
-    int pos = static_cast<int>(end - line.text);
-    while (pos < line.length && line.text[pos] == ' ') pos++;
-    if (pos < line.length || line.junk_beyond) {
+    int pos = static_cast<int>(end - number);
+    while (pos < line->length && number[pos] == ' ') pos++;
+    if (pos < line->length || line->junk_beyond) {
       output_literal("Error: Unexpected characters after number. Try again.\n");
+      _note_refusal(refusal_name, *line);
       continue;
     }
     *data = value;
@@ -179,11 +207,13 @@ void _get_user_input(double* data) {
 
 // Asks for a menu line from 1 to size and writes its 0-based index, or the
 // quit sentinel.
-void _get_selection(uint16_t* result, uint8_t size, const char* prompt, const char* error_msg) {
+void _get_selection(uint16_t* result, uint8_t size, const char* prompt, const char* error_msg,
+                    const char* refusal_name) {
   _print_prompt(prompt);
   for (;;) {
     double value = 0.0;
-    _get_user_input(&value);
+    input_line_t line;
+    _get_user_input(&value, &line, refusal_name);
     if (value == QUIT_VALUE) {
       *result = USER_COMMAND_QUIT;
       return;
@@ -198,17 +228,19 @@ void _get_selection(uint16_t* result, uint8_t size, const char* prompt, const ch
       }
     }
     output_line(error_msg);
+    _note_refusal(refusal_name, line);
   }
 }
 
 // Asks for a value from min to max, both included, and writes it, or 65535.0
 // to quit. A not-a-number fails both comparisons.
 void _get_double_in_range(double* result, double min, double max, const char* prompt,
-                          const char* error_msg) {
+                          const char* error_msg, const char* refusal_name) {
   _print_prompt(prompt);
   for (;;) {
     double value = 0.0;
-    _get_user_input(&value);
+    input_line_t line;
+    _get_user_input(&value, &line, refusal_name);
     if (value == QUIT_VALUE) {
       *result = QUIT_VALUE;
       return;
@@ -218,17 +250,20 @@ void _get_double_in_range(double* result, double min, double max, const char* pr
       return;
     }
     output_line(error_msg);
+    _note_refusal(refusal_name, line);
   }
 }
 
-// One line as a name prompt judges it: its text without spaces at both
-// ends, as far as NAME_LENGTH_MAX characters, and what else it held.
-struct name_line_t {
+// A name line as a name prompt judges it, character by character: its text
+// without spaces at both ends, as far as NAME_LENGTH_MAX characters, and
+// what else it held.
+struct name_judge_t {
   name_text_t text;
   std::size_t length;
-  bool too_long;  // more than NAME_LENGTH_MAX characters between the spaces
-  bool foreign;   // a character a name may not hold
-  bool quit;      // exactly "q" or "Q"
+  std::size_t spaces;  // spaces after the text so far, kept only if something follows them
+  bool leading;        // no character but spaces yet
+  bool too_long;       // more than NAME_LENGTH_MAX characters between the spaces
+  bool foreign;        // a character a name may not hold
 };
 
 // True for an ASCII letter or digit, whatever the locale.
@@ -242,46 +277,20 @@ bool _is_name_character(int c) {
          c == '\'';
 }
 
-// Takes one character of a name line that is not a line feed.
-void _take_name_character(name_line_t* line, int c, bool* leading, std::size_t* spaces) {
+// Takes one character of a name line that is not its line feed.
+void _take_name_character(name_judge_t* judge, int c) {
   if (c == ' ') {
-    if (!*leading) ++*spaces;  // kept only if something follows them
+    if (!judge->leading) judge->spaces++;
     return;
   }
-  *leading = false;
-  if (!_is_name_character(c)) line->foreign = true;
-  if (line->length + *spaces + 1 > NAME_LENGTH_MAX) {
-    line->too_long = true;
+  judge->leading = false;
+  if (!_is_name_character(c)) judge->foreign = true;
+  if (judge->length + judge->spaces + 1 > NAME_LENGTH_MAX) {
+    judge->too_long = true;
     return;
   }
-  for (; *spaces > 0; --*spaces) line->text[line->length++] = ' ';
-  line->text[line->length++] = static_cast<char>(c);
-}
-
-// Reads one whole line of standard input, however long, for a name prompt;
-// one carriage return that ends the line is dropped, as the number lines'.
-read_status_t _read_name_line(name_line_t* line) {
-  line->length = 0;
-  line->too_long = line->foreign = false;
-  bool read_any = false, leading = true, cr_pending = false;
-  std::size_t spaces = 0, raw_length = 0;
-  int first = 0;
-  for (;;) {
-    bool failed = false;
-    const int c = _read_byte(&failed);
-    if (c == EOF && failed) return READ_FAILURE;
-    if (c == EOF && !read_any) return READ_END;
-    if (c == EOF || c == '\n') break;
-    read_any = true;
-    if (cr_pending) _take_name_character(line, '\r', &leading, &spaces);
-    cr_pending = c == '\r';
-    if (!cr_pending) _take_name_character(line, c, &leading, &spaces);
-    if (++raw_length == 1) first = c;
-  }
-  if (cr_pending) raw_length--;
-  line->text[line->length] = '\0';
-  line->quit = raw_length == 1 && (first == 'q' || first == 'Q');
-  return READ_LINE;
+  for (; judge->spaces > 0; judge->spaces--) judge->text[judge->length++] = ' ';
+  judge->text[judge->length++] = static_cast<char>(c);
 }
 
 // Asks for a name (an operator's, a serial number) and writes it, or an
@@ -289,24 +298,31 @@ read_status_t _read_name_line(name_line_t* line) {
 // spaces at both ends, its first a letter or a digit (so that no
 // spreadsheet takes it for a formula), the others letters, digits, spaces
 // and - / . _ '.
-void _get_name(name_text_t* name, const char* prompt, const char* error_msg) {
+void _get_name(name_text_t* name, const char* prompt, const char* error_msg,
+               const char* refusal_name) {
   _print_prompt(prompt);
   int failures = 0;
   for (;;) {
     _print_marker();
-    name_line_t line;
-    const read_status_t status = _read_name_line(&line);
+    input_line_t line;
+    name_judge_t judge{};
+    judge.leading = true;
+    const read_status_t status =
+        _read_line(&line, [&judge](int c) { _take_name_character(&judge, c); });
     if (status == READ_FAILURE && !_count_read_failure(&failures)) continue;
-    if (status != READ_LINE || line.quit) {
+    if (status != READ_LINE || _is_letter_command(&line, 'q', 'Q')) {
       (*name)[0] = '\0';
       return;
     }
     failures = 0;
-    if (line.length > 0 && _is_letter_or_digit(line.text[0]) && !line.too_long && !line.foreign) {
-      std::memcpy(*name, line.text, line.length + 1);
+    judge.text[judge.length] = '\0';
+    if (judge.length > 0 && _is_letter_or_digit(judge.text[0]) && !judge.too_long &&
+        !judge.foreign) {
+      std::memcpy(*name, judge.text, judge.length + 1);
       return;
     }
     output_line(error_msg);
+    _note_refusal(refusal_name, line);
   }
 }
 
@@ -315,7 +331,8 @@ void _get_command(uint16_t* user_command, const char* question) {
   output_line(question);
   for (;;) {
     double value = 0.0;
-    _get_user_input(&value);
+    input_line_t line;
+    _get_user_input(&value, &line, nullptr);
     if (value == QUIT_VALUE) {
       *user_command = USER_COMMAND_QUIT;
       return;
@@ -381,6 +398,56 @@ void _calculate_density_corrected_pressure(double* corrected_airflow_pressure,
 
 }  // namespace
 
+void refused_entries_clear(refused_entries_t* entries) {
+  entries->text[0] = '\0';
+  entries->length = 0;
+  entries->cut_back_to = 0;
+  entries->cut = false;
+}
+
+namespace {
+
+// Appends a piece of an entry; once one does not fit, the field is cut
+// back to the last piece that leaves room for the "..." that ends it, so
+// that no escape is cut in two.
+void _add_piece(refused_entries_t* entries, const char* piece, std::size_t length) {
+  constexpr std::size_t ELLIPSIS = sizeof "..." - 1;
+  if (entries->cut) return;
+  if (entries->length + length > REFUSED_ENTRIES_MAX) {
+    entries->cut = true;
+    std::memcpy(entries->text + entries->cut_back_to, "...", ELLIPSIS + 1);
+    entries->length = entries->cut_back_to + ELLIPSIS;
+    return;
+  }
+  std::memcpy(entries->text + entries->length, piece, length);
+  entries->length += length;
+  entries->text[entries->length] = '\0';
+  if (entries->length <= REFUSED_ENTRIES_MAX - ELLIPSIS) entries->cut_back_to = entries->length;
+}
+
+}  // namespace
+
+void refused_entries_add(refused_entries_t* entries, const char* prompt, const char* text,
+                         std::size_t length) {
+  if (entries->length > 0) _add_piece(entries, "; ", 2);
+  _add_piece(entries, prompt, std::strlen(prompt));
+  _add_piece(entries, "=", 1);
+  for (std::size_t i = 0; i < length; i++) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\\') {
+      _add_piece(entries, "\\\\", 2);
+    } else if (byte < ' ' || byte > '~' || byte == ';') {
+      constexpr char HEX[] = "0123456789abcdef";
+      const char escape[] = {'\\', 'x', HEX[byte >> 4], HEX[byte & 15]};
+      _add_piece(entries, escape, sizeof escape);
+    } else {
+      _add_piece(entries, text + i, 1);
+    }
+  }
+}
+
+void prompts_keep_refusals(refused_entries_t* entries) { refusals = entries; }
+
 void get_user_command(uint16_t* user_command) {
   _get_command(user_command, "Enter 'q' to quit or 'r' to REPEAT:");
 }
@@ -390,52 +457,52 @@ void get_record_retry_command(uint16_t* user_command) {
 }
 
 void get_operator_name(name_text_t* name) {
-  _get_name(name, "Enter the operator name", "Incorrect operator name. Try again.");
+  _get_name(name, "Enter the operator name", "Incorrect operator name. Try again.", nullptr);
 }
 
 void get_serial_number(name_text_t* serial_number) {
   _get_name(serial_number, "Enter the heat exchanger serial number",
-            "Incorrect heat exchanger serial number. Try again.");
+            "Incorrect heat exchanger serial number. Try again.", "serial_number");
 }
 
 void get_heat_exchanger_number(uint16_t* num, uint8_t size) {
   _get_selection(num, size, "Enter the heat exchanger number",
-                 "Incorrect heat exchanger number. Try again.");
+                 "Incorrect heat exchanger number. Try again.", nullptr);
 }
 
 void get_heat_exchanger_part_number(uint16_t* num, uint8_t size) {
   _get_selection(num, size, "Enter the heat exchanger part number",
-                 "Incorrect heat exchanger part number. Try again.");
+                 "Incorrect heat exchanger part number. Try again.", nullptr);
 }
 
 void get_heat_exchanger_air_passage_number(uint16_t* num, uint8_t size) {
   _get_selection(num, size, "Enter the heat exchanger air passage number",
-                 "Incorrect heat exchanger air passage number. Try again.");
+                 "Incorrect heat exchanger air passage number. Try again.", "side");
 }
 
 void get_airflow(double* airflow, const air_passage_data_t* data) {
   _get_double_in_range(airflow, data->air_passage_anchors[0].airflow,
                        data->air_passage_anchors[data->anchors_data_size - 1].airflow,
-                       "Enter airflow in LB/MIN", "Incorrect airflow. Try again.");
+                       "Enter airflow in LB/MIN", "Incorrect airflow. Try again.", "airflow");
 }
 
 void get_airflow_pressure(double* airflow_pressure, const air_passage_data_t* data) {
   _get_double_in_range(airflow_pressure, data->min_airflow_pressure, data->max_airflow_pressure,
                        data->airflow_pressure_unit == KPA ? "Enter static inlet pressure in KPA"
                                                           : "Enter static inlet pressure in PSIG",
-                       "Incorrect static inlet pressure. Try again.");
+                       "Incorrect static inlet pressure. Try again.", "static_inlet_pressure");
 }
 
 void get_barometric_pressure(double* barometric_pressure, const air_passage_data_t* data) {
   _get_double_in_range(barometric_pressure, data->min_barometric_pressure,
                        data->max_barometric_pressure, "Enter barometric pressure in MBAR",
-                       "Incorrect barometric pressure. Try again.");
+                       "Incorrect barometric pressure. Try again.", "barometric_pressure");
 }
 
 void get_airflow_temperature(double* airflow_temperature, const air_passage_data_t* data) {
   _get_double_in_range(airflow_temperature, data->min_airflow_temperature,
                        data->max_airflow_temperature, "Enter air temperature in C",
-                       "Incorrect air temperature. Try again.");
+                       "Incorrect air temperature. Try again.", "air_temperature");
 }
 
 void get_pressure_drop(double* pressure_drop_limit, const double* airflow,

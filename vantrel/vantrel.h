@@ -140,6 +140,31 @@ using name_text_t = char[NAME_LENGTH_MAX + 1];
 void get_operator_name(name_text_t* name);
 void get_serial_number(name_text_t* serial_number);
 
+// The answers refused in one recorded test, from its serial number on, as
+// its row keeps them: "PROMPT=TEXT" entries joined by "; ", PROMPT the
+// prompt's name (serial_number, side, airflow, static_inlet_pressure,
+// barometric_pressure, air_temperature), TEXT the line as typed (at most
+// its first 63 characters) with every byte outside printable ASCII and
+// every ";" written as \xNN and a backslash as \\, so that the field splits
+// back into its entries. At most REFUSED_ENTRIES_MAX characters: a field
+// that would be longer is cut after a whole character and ends in "...".
+constexpr std::size_t REFUSED_ENTRIES_MAX = 500;
+struct refused_entries_t {
+  char text[REFUSED_ENTRIES_MAX + 1];
+  std::size_t length;
+  std::size_t cut_back_to;  // where the field ends should the next piece not fit
+  bool cut;
+};
+
+void refused_entries_clear(refused_entries_t* entries);
+void refused_entries_add(refused_entries_t* entries, const char* prompt, const char* text,
+                         std::size_t length);
+
+// From now on the prompts add every answer they refuse to entries, under
+// their names (the unit and part-number menus, the operator's name and the
+// command prompts have none); nullptr: to nothing.
+void prompts_keep_refusals(refused_entries_t* entries);
+
 // Menu prompts: write the 0-based index of the line the operator numbered
 // (1 to size), or USER_COMMAND_QUIT.
 void get_heat_exchanger_number(uint16_t* num, uint8_t size);
