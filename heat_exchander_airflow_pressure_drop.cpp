@@ -21,7 +21,9 @@
 #include "vantrel/host.h"
 #include "vantrel/output.h"
 #include "vantrel/record.h"
+#include "vantrel/record_audit.h"
 #include "vantrel/vantrel.h"
+#include "vantrel/verdict.h"
 
 // The unit headers, in index order.
 // clang-format off
@@ -101,19 +103,12 @@ uint16_t choose(uint8_t size, void (*ask)(uint16_t*, uint8_t), Describe describe
   return chosen;
 }
 
-// Prints the test summary: nine lines, or twelve on a side with correction;
-// true when the verdict is PASSED.
-bool print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_data_t* hetd,
+// Prints the test summary: nine lines, or twelve on a side with correction.
+void print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_data_t* hetd,
                    const air_passage_data_t* apd, double airflow, double airflow_pressure,
                    double barometric_pressure, double airflow_temperature,
-                   double corrected_airflow_pressure, double pressure_drop_limit) {
+                   const verdict_t& verdict) {
   const char* unit = pressure_unit_name(apd->airflow_pressure_unit);
-  const double test_pressure =
-      apd->recalculated_required ? corrected_airflow_pressure : airflow_pressure;
-  // Compared in full, not as printed: a pressure above the limit fails even
-  // when both show the same two decimals. An unordered comparison fails too.
-  const bool passed = pressure_drop_limit >= test_pressure;
-
   output_literal("****************** Test summary *******************\n");
   print_line("Name: ", he->heat_exchanger_description);
   print_line("P/N:  ", hetd->part_number_description);
@@ -123,18 +118,18 @@ bool print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_da
   if (apd->recalculated_required) {
     print_value_line("Barometric pressure:                  ", barometric_pressure, "MBAR");
     print_value_line("Airflow temperature:                  ", airflow_temperature, "C");
-    print_value_line("Corrected static inlet pressure:      ", corrected_airflow_pressure, unit);
+    print_value_line("Corrected static inlet pressure:      ", verdict.corrected_airflow_pressure,
+                     unit);
   }
-  print_value_line("Max allowed pressure drop:            ", pressure_drop_limit, unit);
-  print_line("Test result:                          ", passed ? "PASSED" : "FAILED");
+  print_value_line("Max allowed pressure drop:            ", verdict.pressure_drop_limit, unit);
+  print_line("Test result:                          ", verdict.passed ? "PASSED" : "FAILED");
   output_literal("***************************************************\n");
-  return passed;
 }
 
 // Names a problem on standard error, after the program's name: what, and
-// the detail that follows it.
-void print_error(const char* what, const char* detail = "") {
-  (void)std::fprintf(stderr, "heat_exchander_airflow_pressure_drop: %s%s\n", what, detail);
+// the details that follow it.
+void print_error(const char* what, const char* detail = "", const char* more = "") {
+  (void)std::fprintf(stderr, "heat_exchander_airflow_pressure_drop: %s%s%s\n", what, detail, more);
 }
 
 // The test record of a run with --record: the file, and what every row
@@ -146,32 +141,47 @@ struct recording_t {
   char digest[SHA256_HEX_SIZE];
 };
 
+// A test under way in a run with --record, from its serial number on: what
+// its row is to hold.
+struct recorded_test_t {
+  record_values_t values;
+  name_text_t serial_number;  // its letters folded to capitals: one unit, one key
+  char started_at[HOST_TIME_TEXT_SIZE];
+  char recorded_at[HOST_TIME_TEXT_SIZE];
+  bool started_at_read;
+  refused_entries_t refused;
+};
+
 // How a test ended.
 enum test_end_t { TEST_REPEAT, TEST_QUIT, TEST_QUIT_UNRECORDED };
 
 // Appends the test's row to the record, asking whether to try again for as
-// long as it cannot be; false when the operator quits with it unrecorded.
-// The row is made once, with the time at which the verdict was printed, so
-// that a retry writes the same row.
-bool record_test(const recording_t& recording, record_values_t values) {
-  char recorded_at[HOST_TIME_TEXT_SIZE];
-  values.recorded_at = recorded_at;
-  values.station = recording.station;
-  values.operator_name = recording.operator_name;
-  values.program_version = program_version;
-  values.catalogue_sha256 = recording.digest;
+// long as it cannot be, then says so with recorded (and the file's name);
+// false when the operator quits with it unrecorded. The row is made once,
+// with the time at which the verdict was printed or the test quit, so that
+// a retry writes the same row.
+bool record_test(const recording_t& recording, recorded_test_t* test, const char* recorded) {
+  prompts_keep_refusals(nullptr);  // what the retry prompt refuses is not the test's
   record_row_t row;
   record_reason_t reason;
-  bool made = false, retry = false;
+  bool made = false, look = false;
   for (;;) {
     if (!made) {
-      made = host_local_time(recorded_at);
+      // A clock that could not be read when the test started is read now.
+      if (!test->started_at_read) test->started_at_read = host_local_time(test->started_at);
+      made = test->started_at_read && host_local_time(test->recorded_at);
       if (made)
-        record_make_row(&row, values);
+        record_make_row(&row, test->values);
       else
         (void)std::snprintf(reason, sizeof reason, "cannot read the clock");
     }
-    if (made && record_append(recording.path, row, retry, &reason)) break;
+    if (made) {
+      const record_append_t appended = record_append(recording.path, row, look, &reason);
+      if (appended == APPEND_DONE) break;
+      // Only an attempt that left part or all of the row behind can have
+      // written it; only then does a retry look for it.
+      look = look || appended == APPEND_FAILED_IN_FILE;
+    }
     output_literal("Test not recorded: ");
     output_line(reason);
     print_error("Test not recorded: ", reason);
@@ -179,12 +189,49 @@ bool record_test(const recording_t& recording, record_values_t values) {
     get_record_retry_command(&command);
     if (command == USER_COMMAND_QUIT) return false;
     output_literal("\n");
-    retry = made;
   }
-  output_literal("Test recorded in: ");
+  output_text(recorded);
   output_line(recording.path);
-  output_literal("\n");
   return true;
+}
+
+// Starts the row of a test whose serial number was just accepted.
+void start_recorded_test(const recording_t& recording, recorded_test_t* test,
+                         const heat_exchanger_data_t* he, const heat_exchanger_type_data_t* hetd) {
+  for (char& c : test->serial_number)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  test->started_at_read = host_local_time(test->started_at);
+  record_values_t& values = test->values;
+  values = record_values_t{};
+  values.started_at = test->started_at;
+  values.recorded_at = test->recorded_at;
+  values.station = recording.station;
+  values.operator_name = recording.operator_name;
+  values.unit = he;
+  values.part_number = hetd;
+  values.serial_number = test->serial_number;
+  values.side = nullptr;
+  values.readings = 0;
+  values.result = RESULT_ABORTED;
+  values.refused_entries = test->refused.text;
+  values.program_version = program_version;
+  values.platform = HOST_PLATFORM;
+  values.catalogue_sha256 = recording.digest;
+}
+
+// Ends a test that was quit: in a run with --record, once its serial
+// number was accepted, with its ABORTED row.
+test_end_t quit_test(const recording_t* recording, recorded_test_t* test) {
+  if (recording == nullptr) return TEST_QUIT;
+  test->values.result = RESULT_ABORTED;
+  return record_test(*recording, test, "Test recorded as ABORTED in: ") ? TEST_QUIT
+                                                                        : TEST_QUIT_UNRECORDED;
+}
+
+// Notes one more accepted reading in the row of a recorded test.
+void take_reading(recorded_test_t* test, double* field, double value) {
+  *field = value;
+  test->values.readings++;
 }
 
 // Runs one test from the menus to the command prompt, keeping it in the
@@ -206,54 +253,65 @@ test_end_t run_test(const recording_t* recording) {
   if (part_number == USER_COMMAND_QUIT) return TEST_QUIT;
   const heat_exchanger_type_data_t* hetd = &he->heat_exchanger_type_data[part_number];
 
-  name_text_t serial_number = "";
+  // static: one test at a time, kept off the stack.
+  static recorded_test_t test;
   if (recording != nullptr) {
-    get_serial_number(&serial_number);
-    if (serial_number[0] == '\0') return TEST_QUIT;
+    refused_entries_clear(&test.refused);
+    prompts_keep_refusals(&test.refused);
+    get_serial_number(&test.serial_number);
+    if (test.serial_number[0] == '\0') {
+      prompts_keep_refusals(nullptr);
+      return TEST_QUIT;
+    }
+    start_recorded_test(*recording, &test, he, hetd);
     output_literal("\n");
   }
+  record_values_t& row = test.values;
 
   const uint16_t air_passage_number =
       choose(hetd->air_passages_data_size, get_heat_exchanger_air_passage_number,
              [hetd](uint8_t i) { return hetd->air_passages_data[i].air_passage_description; });
-  if (air_passage_number == USER_COMMAND_QUIT) return TEST_QUIT;
+  if (air_passage_number == USER_COMMAND_QUIT) return quit_test(recording, &test);
   const air_passage_data_t* apd = &hetd->air_passages_data[air_passage_number];
+  row.side = apd;
 
   double airflow = 0.0;
   get_airflow(&airflow, apd);
-  if (airflow == USER_COMMAND_QUIT) return TEST_QUIT;
+  if (airflow == USER_COMMAND_QUIT) return quit_test(recording, &test);
+  take_reading(&test, &row.airflow, airflow);
   output_literal("\n");
 
   double airflow_pressure = 0.0;
   get_airflow_pressure(&airflow_pressure, apd);
-  if (airflow_pressure == USER_COMMAND_QUIT) return TEST_QUIT;
+  if (airflow_pressure == USER_COMMAND_QUIT) return quit_test(recording, &test);
+  take_reading(&test, &row.airflow_pressure, airflow_pressure);
   output_literal("\n");
 
   double barometric_pressure = 0.0;
   double airflow_temperature = 0.0;
   if (apd->recalculated_required) {
     get_barometric_pressure(&barometric_pressure, apd);
-    if (barometric_pressure == USER_COMMAND_QUIT) return TEST_QUIT;
+    if (barometric_pressure == USER_COMMAND_QUIT) return quit_test(recording, &test);
+    take_reading(&test, &row.barometric_pressure, barometric_pressure);
     output_literal("\n");
     get_airflow_temperature(&airflow_temperature, apd);
-    if (airflow_temperature == USER_COMMAND_QUIT) return TEST_QUIT;
+    if (airflow_temperature == USER_COMMAND_QUIT) return quit_test(recording, &test);
+    take_reading(&test, &row.airflow_temperature, airflow_temperature);
     output_literal("\n");
   }
 
-  double pressure_drop_limit = 0.0;
-  double corrected_airflow_pressure = 0.0;
-  get_pressure_drop(&pressure_drop_limit, &airflow, &airflow_pressure, &corrected_airflow_pressure,
-                    &barometric_pressure, &airflow_temperature, apd);
-  const bool passed =
-      print_summary(he, hetd, apd, airflow, airflow_pressure, barometric_pressure,
-                    airflow_temperature, corrected_airflow_pressure, pressure_drop_limit);
+  const verdict_t verdict =
+      judge_test(apd, airflow, airflow_pressure, barometric_pressure, airflow_temperature);
+  print_summary(he, hetd, apd, airflow, airflow_pressure, barometric_pressure, airflow_temperature,
+                verdict);
   output_literal("\n");
-  if (recording != nullptr &&
-      !record_test(*recording, record_values_t{nullptr, nullptr, nullptr, he, hetd, serial_number,
-                                               apd, airflow, airflow_pressure, barometric_pressure,
-                                               airflow_temperature, corrected_airflow_pressure,
-                                               pressure_drop_limit, passed, nullptr, nullptr}))
-    return TEST_QUIT_UNRECORDED;
+  if (recording != nullptr) {
+    row.corrected_airflow_pressure = verdict.corrected_airflow_pressure;
+    row.pressure_drop_limit = verdict.pressure_drop_limit;
+    row.result = verdict.passed ? RESULT_PASSED : RESULT_FAILED;
+    if (!record_test(*recording, &test, "Test recorded in: ")) return TEST_QUIT_UNRECORDED;
+    output_literal("\n");
+  }
 
   uint16_t command = 0;
   get_user_command(&command);
@@ -290,6 +348,16 @@ int run_recorded_tests(const char* path) {
     print_error("cannot find the computer's name: ", error);
     return EXIT_REFUSED;
   }
+  if (!host_folder_can_be_synced(path))
+    print_error("the folder of ", path,
+                " cannot be opened for reading, so it is not saved to the disk after a new "
+                "file is made in it (every row still is)");
+  if (!host_catch_interruptions()) {
+    char error[HOST_ERROR_TEXT_SIZE];
+    host_error_text(error);
+    print_error("cannot catch interruptions for the record: ", error);
+    return EXIT_REFUSED;
+  }
   catalogue_digest(program_catalogue, recording.digest);
   console_prepare();
   get_operator_name(&recording.operator_name);
@@ -299,6 +367,17 @@ int run_recorded_tests(const char* path) {
   }
   output_literal("\n");
   return run_tests(&recording);
+}
+
+// --check FILE: the record judged again; its findings, summary and units
+// on standard output, the reason it cannot be read on standard error.
+int check_record(const char* path) {
+  char digest[SHA256_HEX_SIZE];
+  catalogue_digest(program_catalogue, digest);
+  record_reason_t reason;
+  const int status = record_audit(path, program_catalogue, digest, &reason);
+  if (status == AUDIT_NOT_A_RECORD) print_error(reason);
+  return status;
 }
 
 constexpr char HELP[] =
@@ -314,6 +393,9 @@ constexpr char HELP[] =
     "               keep a test record: ask for the operator's name once and\n"
     "               for every unit's serial number, and append every test to\n"
     "               FILE (CSV), created if missing\n"
+    "  --check FILE, --check=FILE\n"
+    "               check a test record: every row's format and chain, every\n"
+    "               verdict judged again, every unit's state; changes nothing\n"
     "  --help       print this help\n";
 
 // Hands the catalogue CSV's bytes to standard output.
@@ -357,6 +439,12 @@ int run_program(int argc, char** argv) {
     return EXIT_REFUSED;
   }
   (void)std::setlocale(LC_NUMERIC, "C");
+  if (!host_ignore_file_size_signal()) {
+    char error[HOST_ERROR_TEXT_SIZE];
+    host_error_text(error);
+    print_error("cannot ignore SIGXFSZ: ", error);
+    return EXIT_REFUSED;
+  }
   output_prepare();
   int status = 0;
   switch (line.mode) {
@@ -372,6 +460,9 @@ int run_program(int argc, char** argv) {
     case MODE_RECORD:
       status = run_recorded_tests(line.record_path);
       break;
+    case MODE_CHECK:
+      status = check_record(line.record_path);
+      break;
     case MODE_DIALOGUE:
     case MODE_REFUSED:
       console_prepare();
@@ -379,6 +470,7 @@ int run_program(int argc, char** argv) {
       break;
   }
   output_flush();
+  host_end_interrupted();
   return status;
 }
 

@@ -9,7 +9,9 @@
 // both modes are searched without a byte of the input spent on choosing):
 // then every "Test recorded in:" must stand for a row of the file, whole,
 // in order, naming the side and the verdict of its summary, with an
-// operator name and a serial number that the name rules allow.
+// operator name and a serial number that the name rules allow, a test quit
+// after its serial number must end in an ABORTED row, and the file must
+// pass --check.
 #include "fuzz/dialogue_fuzz.h"
 
 #include <unistd.h>
@@ -120,13 +122,16 @@ summary_t check_summary(const char* at, const char* output) {
 }
 
 constexpr char RECORDED_IN[] = "Test recorded in: ";
+constexpr char RECORDED_ABORTED[] = "Test recorded as ABORTED in: ";
 constexpr char NOT_RECORDED[] = "Test not recorded: ";
 constexpr char RECORD_HEADER_LINE[] =
-    "recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
+    "started_at,recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
     "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
     "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
-    "program_version,catalogue_sha256\r\n";
-constexpr std::size_t RECORD_COLUMNS = 18;
+    "refused_entries,program_version,platform,catalogue_sha256,chain_sha256\r\n";
+constexpr std::size_t RECORD_COLUMNS = 22;
+constexpr std::size_t OPERATOR = 3, UNIT = 4, PART_NUMBER = 5, SERIAL_NUMBER = 6, SIDE = 7,
+                      RESULT = 16;
 
 // True when the field, of the length, is the line's text up to its line feed.
 bool same_text(const char* field, std::size_t length, const char* line) {
@@ -135,53 +140,87 @@ bool same_text(const char* field, std::size_t length, const char* line) {
 
 // True when the field is a name the prompts accept: 1 to 40 characters,
 // the first a letter or a digit, the others letters, digits, spaces and
-// - / . _ ', none at either end a space.
-bool is_name(const char* field, std::size_t length) {
+// - / . _ ', none at either end a space; capitals only: a serial number as
+// the record folds it.
+bool is_name(const char* field, std::size_t length, bool capitals) {
   if (length < 1 || length > 40 || std::isalnum(static_cast<unsigned char>(field[0])) == 0 ||
       field[length - 1] == ' ')
     return false;
-  for (std::size_t i = 0; i < length; i++)
+  for (std::size_t i = 0; i < length; i++) {
     if (std::isalnum(static_cast<unsigned char>(field[i])) == 0 &&
         std::strchr(" -/._'", field[i]) == nullptr)
       return false;
+    if (capitals && std::islower(static_cast<unsigned char>(field[i])) != 0) return false;
+  }
   return true;
 }
 
-// Checks the record file against the summaries that were recorded, in order.
-void check_record(const char* record, const summary_t* recorded, std::size_t count,
+// One row split into its fields (RFC 4180: a quoted field unquoted into
+// text); false when the row is not whole.
+struct fields_t {
+  char text[8192];
+  const char* field[RECORD_COLUMNS];
+  std::size_t length[RECORD_COLUMNS];
+};
+bool split_row(const char* row, const char* end, fields_t* into) {
+  std::size_t n = 0, used = 0;
+  const char* at = row;
+  for (;; n++) {
+    if (n == RECORD_COLUMNS) return false;
+    into->field[n] = into->text + used;
+    into->length[n] = 0;
+    if (at < end && *at == '"') {
+      for (at++;; at++) {
+        if (at >= end || used == sizeof into->text) return false;
+        if (*at == '"' && at + 1 < end && at[1] == '"')
+          at++;
+        else if (*at == '"')
+          break;
+        into->text[used++] = *at;
+        into->length[n]++;
+      }
+      at++;
+    } else {
+      for (; at < end && *at != ','; at++) {
+        if (*at == '"' || used == sizeof into->text) return false;
+        into->text[used++] = *at;
+        into->length[n]++;
+      }
+    }
+    if (at == end) return n + 1 == RECORD_COLUMNS;
+    if (*at != ',') return false;
+    at++;
+  }
+}
+
+// Checks the record file against the summaries that were recorded, in order,
+// and the ABORTED row of a test quit after its serial number, when the run
+// says it recorded one.
+void check_record(const char* record, const summary_t* recorded, std::size_t count, bool aborted,
                   const char* output) {
-  if (count == 0 && record[0] == '\0') return;
+  if (count == 0 && !aborted && record[0] == '\0') return;
   if (std::strncmp(record, RECORD_HEADER_LINE, sizeof RECORD_HEADER_LINE - 1) != 0)
     finding("the record does not begin with its header", output);
   const char* row = record + sizeof RECORD_HEADER_LINE - 1;
-  for (std::size_t i = 0; i < count; i++) {
+  static fields_t fields;
+  for (std::size_t i = 0; i < count + (aborted ? 1 : 0); i++) {
     const char* end = std::strstr(row, "\r\n");
     if (end == nullptr) finding("a recorded test has no whole row", output);
-    // The catalogue's texts and the names hold no comma or quote: a row is
-    // its fields between commas.
-    const char* fields[RECORD_COLUMNS];
-    std::size_t lengths[RECORD_COLUMNS];
-    std::size_t n = 0;
-    for (const char* at = row; n < RECORD_COLUMNS; n++) {
-      const char* comma = std::strchr(at, ',');
-      const char* stop = comma != nullptr && comma < end ? comma : end;
-      fields[n] = at;
-      lengths[n] = static_cast<std::size_t>(stop - at);
-      if (std::memchr(at, '"', lengths[n]) != nullptr) finding("a quoted field", output);
-      if (stop == end) {
-        n++;
-        break;
-      }
-      at = stop + 1;
-    }
-    if (n != RECORD_COLUMNS) finding("a row without its 18 columns", output);
-    if (!is_name(fields[2], lengths[2]) || !is_name(fields[5], lengths[5]))
+    if (!split_row(row, end, &fields)) finding("a row without its 22 columns", output);
+    const char* const* f = fields.field;
+    const std::size_t* n = fields.length;
+    if (!is_name(f[OPERATOR], n[OPERATOR], false) ||
+        !is_name(f[SERIAL_NUMBER], n[SERIAL_NUMBER], true))
       finding("an operator name or serial number that the prompts refuse", output);
-    if (!same_text(fields[3], lengths[3], recorded[i].name) ||
-        !same_text(fields[4], lengths[4], recorded[i].part_number) ||
-        !same_text(fields[6], lengths[6], recorded[i].side) ||
-        !same_text(fields[15], lengths[15], recorded[i].result))
+    if (i == count) {
+      if (n[RESULT] != 7 || std::strncmp(f[RESULT], "ABORTED", 7) != 0)
+        finding("a quit test whose row is not ABORTED", output);
+    } else if (!same_text(f[UNIT], n[UNIT], recorded[i].name) ||
+               !same_text(f[PART_NUMBER], n[PART_NUMBER], recorded[i].part_number) ||
+               !same_text(f[SIDE], n[SIDE], recorded[i].side) ||
+               !same_text(f[RESULT], n[RESULT], recorded[i].result)) {
       finding("a row that is not its summary's", output);
+    }
     row = end + 2;
   }
   if (*row != '\0') finding("rows that were not shown as recorded", output);
@@ -200,30 +239,39 @@ bool temporary_record(char (&path)[64]) {
 
 }  // namespace
 
-void check_dialogue(const uint8_t* data, std::size_t size, bool record) {
-  char record_path[64] = "";
-  if (record && !temporary_record(record_path)) std::abort();
+// Runs the program in process with the option and file (none when option
+// is nullptr) on the input; its exit status, and its standard output in
+// *output (*output_size bytes), which the caller frees.
+int run_on(const uint8_t* data, std::size_t size, const char* option, char* file, char** output,
+           std::size_t* output_size) {
   // fmemopen refuses an empty buffer; an empty file reads the same.
   FILE* input =
       size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "r") : std::fopen("/dev/null", "r");
-  char* output = nullptr;
-  std::size_t output_size = 0;
-  FILE* console = open_memstream(&output, &output_size);
+  FILE* console = open_memstream(output, output_size);
   if (input == nullptr || console == nullptr) std::abort();
-
   FILE* const saved_stdin = stdin;
   FILE* const saved_stdout = stdout;
   stdin = input;
   stdout = console;
   char name[] = "heat_exchander_airflow_pressure_drop";
-  char option[] = "--record";
-  char* argv[] = {name, option, record_path, nullptr};
-  const int status = run_program(record ? 3 : 1, argv);
+  char option_text[16] = "";
+  if (option != nullptr) (void)std::snprintf(option_text, sizeof option_text, "%s", option);
+  char* argv[] = {name, option_text, file, nullptr};
+  const int status = run_program(option != nullptr ? 3 : 1, argv);
   stdin = saved_stdin;
   stdout = saved_stdout;
   (void)std::fclose(input);
   (void)std::fclose(console);
+  return status;
+}
 
+void check_dialogue(const uint8_t* data, std::size_t size, bool record) {
+  char record_path[64] = "";
+  if (record && !temporary_record(record_path)) std::abort();
+  char* output = nullptr;
+  std::size_t output_size = 0;
+  const int status =
+      run_on(data, size, record ? "--record" : nullptr, record_path, &output, &output_size);
   const bool unrecorded = std::strstr(output, NOT_RECORDED) != nullptr;
   if (status != 0 && !(status == 1 && unrecorded)) finding("exit status is not 0", output);
   const std::size_t tail = sizeof(GOODBYE) - 1;
@@ -255,7 +303,13 @@ void check_dialogue(const uint8_t* data, std::size_t size, bool record) {
       (void)std::fwrite(buffer, 1, got, copy);
     (void)std::fclose(file);
     (void)std::fclose(copy);
-    check_record(text, recorded, count, output);
+    check_record(text, recorded, count, std::strstr(output, RECORDED_ABORTED) != nullptr, output);
+    // The record the run made passes the auditor's check.
+    char* audit = nullptr;
+    std::size_t audit_size = 0;
+    if (text_size > 0 && run_on(nullptr, 0, "--check", record_path, &audit, &audit_size) != 0)
+      finding("the record does not pass --check", audit);
+    std::free(audit);
     std::free(text);
     (void)std::remove(record_path);
   }

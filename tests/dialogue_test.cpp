@@ -496,6 +496,9 @@ const std::string help_text =
     "               keep a test record: ask for the operator's name once and\n"
     "               for every unit's serial number, and append every test to\n"
     "               FILE (CSV), created if missing\n"
+    "  --check FILE, --check=FILE\n"
+    "               check a test record: every row's format and chain, every\n"
+    "               verdict judged again, every unit's state; changes nothing\n"
     "  --help       print this help\n";
 
 // The command line: --help, and every kind of refusal. A refusal names its
@@ -546,6 +549,11 @@ TEST(CommandLine, HelpAndEveryKindOfRefusal) {
        2,
        "",
        name + "option '--record' cannot be combined with '--help'" + try_help},
+      {{"--check"}, 2, "", name + "option '--check' requires a file name" + try_help},
+      {{"--check=a.csv", "--record", "b.csv"},
+       2,
+       "",
+       name + "option '--record' cannot be combined with '--check'" + try_help},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -1,8 +1,10 @@
 // Holding a test record file to what it must hold. The expected rows give
-// every column exactly but three, which no recording can fix: "@TIME@"
-// (recorded_at: ISO 8601 with its offset, naming an instant within the
-// run), "@STATION@" (this computer's host name) and "@VERSION@" (the
-// VERSION that the program under test prints).
+// every column exactly but those that no recording can fix: "@TIME@"
+// (started_at, recorded_at: ISO 8601 with its offset, naming an instant
+// within the run), "@STATION@" (this computer's host name), "@VERSION@"
+// and "@DIGEST@" (the VERSION and the catalogue digest that the program
+// under test prints), "@PLATFORM@" (the build's) and "@CHAIN@" (the
+// chain_sha256 that follows from the line before and the row itself).
 #ifndef TESTS_RECORD_CHECK_H
 #define TESTS_RECORD_CHECK_H
 
@@ -16,14 +18,23 @@
 
 #include "tests/csv_reader.h"
 #include "tests/program_under_test.h"
+#include "vantrel/sha256.h"
 
 namespace record_check {
 
-// Where the time of a row stands, and how many columns a row has.
-constexpr std::size_t RECORDED_AT = 0, COLUMNS = 18;
+// Where the columns a test reads stand, and how many columns a row has.
+constexpr std::size_t STARTED_AT = 0, RECORDED_AT = 1, SERIAL_NUMBER = 6, LIMIT = 15, RESULT = 16,
+                      REFUSED_ENTRIES = 17, CHAIN = 21, COLUMNS = 22;
 
 // The header line, typed from what the record must begin with.
 inline const std::string HEADER_LINE =
+    "started_at,recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
+    "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
+    "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
+    "refused_entries,program_version,platform,catalogue_sha256,chain_sha256\r\n";
+
+// The header line of the records of version 1.1.
+inline const std::string HEADER_LINE_1_1 =
     "recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
     "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
     "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
@@ -55,11 +66,52 @@ inline std::string version_line_value(const std::string& prefix) {
   return output.substr(at + prefix.size(), end - at - prefix.size());
 }
 
-// The VERSION and the catalogue digest that the program under test prints.
+// The VERSION and the catalogue digest that the program under test prints:
+// the word after the program's name on the first line (a platform may
+// follow it), and the line "catalogue sha256 " with 64 digits.
 inline std::string version_under_test() {
-  return version_line_value("heat_exchander_airflow_pressure_drop ");
+  const std::string line = version_line_value("heat_exchander_airflow_pressure_drop ");
+  return line.substr(0, line.find(' '));
 }
-inline std::string digest_under_test() { return version_line_value("catalogue sha256 "); }
+inline std::string digest_under_test() {
+  const std::string digest = version_line_value("catalogue sha256 ");
+  return digest.size() == 64 ? digest : "(no digest in --version)";
+}
+
+// The platform the build under test names in its rows.
+inline std::string platform_under_test() {
+  return windows_program() ? "windows-x86_64" : "linux-x86_64";
+}
+
+// The SHA-256 of the bytes, in hexadecimal.
+inline std::string sha256_of(const std::string& bytes) {
+  sha256_t hash;
+  sha256_start(&hash);
+  sha256_add(&hash, bytes.data(), bytes.size());
+  char hex[SHA256_HEX_SIZE];
+  sha256_finish(&hash, hex);
+  return hex;
+}
+
+// The chain_sha256 of a row after the line before it, each given without
+// its line break: the row's bytes up to its last field follow the last 64
+// characters of the line before.
+inline std::string chain_of(const std::string& before, const std::string& row) {
+  const std::string tail = before.substr(before.size() > 64 ? before.size() - 64 : 0);
+  return sha256_of(tail + row.substr(0, row.size() - 64));
+}
+
+// The lines of a text, split at CR LF, without their breaks.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return lines;
+}
 
 // The instant a recorded_at names, in seconds since 1970; -1 when it is not
 // ISO 8601 to the second with a "+HH:MM" or "-HH:MM" offset. *offset gets
@@ -118,6 +170,14 @@ inline void expect_record(const std::string& actual, const std::string& expected
         EXPECT_EQ(value, host_name());
       } else if (pattern == "@VERSION@") {
         EXPECT_EQ(value, version_under_test());
+      } else if (pattern == "@DIGEST@") {
+        EXPECT_EQ(value, digest_under_test());
+      } else if (pattern == "@PLATFORM@") {
+        EXPECT_EQ(value, platform_under_test());
+      } else if (pattern == "@CHAIN@") {
+        const std::vector<std::string> lines = lines_of(actual);
+        ASSERT_LT(row, lines.size());
+        EXPECT_EQ(value, chain_of(lines[row - 1], lines[row]));
       } else {
         EXPECT_EQ(value, pattern) << "column " << c + 1;
       }

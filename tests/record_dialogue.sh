@@ -4,9 +4,10 @@
 # NAME. A dialogue with NAME.args runs with those arguments, one per line,
 # "@RECORD@" standing for a test record file that the run starts without;
 # its path shows as "@RECORD@" in NAME.out, and what the file holds
-# afterwards goes to NAME.record, with the time, station and program
-# version of every row as "@TIME@", "@STATION@" and "@VERSION@" (the tests
-# hold those by what they stand for). What is recorded is what the program
+# afterwards goes to NAME.record, with the times, station, program
+# version, platform, catalogue digest and chain of every row as "@TIME@",
+# "@STATION@", "@VERSION@", "@PLATFORM@", "@DIGEST@" and "@CHAIN@" (the
+# tests hold those by what they stand for). What is recorded is what the program
 # does now: read it before committing it.
 #
 # Usage: tests/record_dialogue.sh PROGRAM NAME...
@@ -29,8 +30,8 @@ for name in "$@"; do
   done <"$dir/$name.args"
   "$program" "${arguments[@]}" <"$dir/$name.in" | sed "s|$record|@RECORD@|g" >"$dir/$name.out"
   if [[ -f "$record" ]]; then
-    # Every row after the header: its first two fields and its second last.
-    sed -E '1!{s/^[^,]*,[^,]*,/@TIME@,@STATION@,/; s/,[^,]*,([0-9a-f]{64})\r$/,@VERSION@,\1\r/}' \
+    # Every row after the header: its first three fields and its last four.
+    sed -E '1!{s/^[^,]*,[^,]*,[^,]*,/@TIME@,@TIME@,@STATION@,/; s/,[^,]*,[^,]*,[0-9a-f]{64},[0-9a-f]{64}\r$/,@VERSION@,@PLATFORM@,@DIGEST@,@CHAIN@\r/}' \
       "$record" >"$dir/$name.record"
   fi
 done

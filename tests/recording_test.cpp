@@ -43,6 +43,11 @@ using process_test::temp_path;
 
 using record_check::HEADER_LINE;
 
+// A row of another record, as a file may hold before the run.
+const std::string OLD_ROW =
+    "2026-01-01T07:59:00+00:00,2026-01-01T08:00:00+00:00,old,Old Operator,Unit,1,S1,Side,KPA,no,1,"
+    "1,,,,1,PASSED,,1,linux-x86_64,x,y\r\n";
+
 const std::string NAME = "heat_exchander_airflow_pressure_drop: ";
 
 // One test as the operator types it, and what its row must say.
@@ -111,10 +116,11 @@ void expect_row(const std::vector<std::string>& row, const planned_test& test,
   const bool corrected = side.recalculated_required;
   const evaluation_t judged =
       evaluate(side, test.airflow, test.pressure, test.barometric, test.temperature);
-  const double limit = std::strtod(row[14].c_str(), nullptr);
-  EXPECT_NEAR(limit, judged.limit, 1e-12 * judged.limit) << row[14];
+  const double limit = std::strtod(row[record_check::LIMIT].c_str(), nullptr);
+  EXPECT_NEAR(limit, judged.limit, 1e-12 * judged.limit) << row[record_check::LIMIT];
   const bool passed = limit >= (corrected ? judged.corrected : test.pressure);
-  const std::vector<std::string> want = {row[record_check::RECORDED_AT],
+  const std::vector<std::string> want = {row[record_check::STARTED_AT],
+                                         row[record_check::RECORDED_AT],
                                          record_check::host_name(),
                                          operator_name,
                                          test.place.unit->heat_exchanger_description,
@@ -130,10 +136,15 @@ void expect_row(const std::vector<std::string>& row, const planned_test& test,
                                          corrected ? typed(judged.corrected) : "",
                                          typed(limit),
                                          passed ? "PASSED" : "FAILED",
+                                         "",
                                          record_check::version_under_test(),
-                                         record_check::digest_under_test()};
+                                         record_check::platform_under_test(),
+                                         record_check::digest_under_test(),
+                                         row[record_check::CHAIN]};
   EXPECT_EQ(row, want);
-  EXPECT_GT(record_check::instant_of(row[record_check::RECORDED_AT]), 0)
+  const long long started = record_check::instant_of(row[record_check::STARTED_AT]);
+  EXPECT_GT(started, 0) << row[record_check::STARTED_AT];
+  EXPECT_LE(started, record_check::instant_of(row[record_check::RECORDED_AT]))
       << row[record_check::RECORDED_AT];
 }
 
@@ -212,6 +223,10 @@ TEST(Record, AFileThatCannotBeKeptIsRefusedAtStart) {
   const std::string foreign_header = record_path("foreign_header.csv");
   write_file(foreign_header, HEADER_LINE.substr(0, HEADER_LINE.size() - 2) + ",remark\r\n");
   const std::string missing_folder = temp_path("no_such_folder") + "/record.csv";
+  const std::string earlier = record_path("earlier.csv");
+  write_file(earlier, record_check::HEADER_LINE_1_1 +
+                          "2026-01-01T08:00:00+00:00,old,Old,Unit,1,S1,Side,KPA,no,1,1,,,,1,"
+                          "PASSED,1.1.0,x\r\n");
   const std::string read_only = unwritable_path();
   const struct {
     std::string path;
@@ -225,6 +240,9 @@ TEST(Record, AFileThatCannotBeKeptIsRefusedAtStart) {
       {foreign_header,
        path_for_program(foreign_header) + " does not begin with this program's test record header"},
       {read_only, "cannot open " + path_for_program(read_only) + ": Permission denied"},
+      {earlier, path_for_program(earlier) +
+                    " is a test record of an earlier format (1.1): start a new file for this "
+                    "version; --check reads it"},
   };
   for (const auto& c : cases) {
     // Root may find no path it cannot write (the kernel's attributes are
@@ -241,6 +259,7 @@ TEST(Record, AFileThatCannotBeKeptIsRefusedAtStart) {
   (void)rmdir(folder.c_str());
   (void)std::remove(foreign.c_str());
   (void)std::remove(foreign_header.c_str());
+  (void)std::remove(earlier.c_str());
   if (!read_only.empty() && read_only.compare(0, 5, "/sys/") != 0)
     (void)std::remove(read_only.c_str());
 }
@@ -252,8 +271,7 @@ TEST(Record, AFileThatCannotBeKeptIsRefusedAtStart) {
 // one first, so that the new row never joins it.
 TEST(Record, RowsFollowTheHeaderTheLastRowAndATornLine) {
   const std::vector<planned_test> tests = planned_tests("SN", 1, 5);
-  const std::string row_before =
-      "2026-01-01T08:00:00+00:00,old,Old Operator,Unit,1,S1,Side,KPA,no,1,1,,,,1,PASSED,1,x\r\n";
+  const std::string row_before = OLD_ROW;
   const struct {
     const char* name;
     std::string before;
@@ -422,9 +440,7 @@ finished_run run_with_file_size_limit(const std::string& path, const std::string
 TEST(Record, ARowCutShortByAFullDiskIsTakenBack) {
   const std::vector<planned_test> tests = planned_tests("SN", 1, 7);
   const std::string path = record_path("full.csv");
-  const std::string before = HEADER_LINE +
-                             "2026-01-01T08:00:00+00:00,old,Old Operator,Unit,1,S1,Side,KPA,no,1,"
-                             "1,,,,1,PASSED,1,x\r\n";
+  const std::string before = HEADER_LINE + OLD_ROW;
   write_file(path, before);
   // Room for part of the row only; the run's other files are below the
   // limit, Wine's own under the prefix already exist.
@@ -460,10 +476,12 @@ TEST(Record, TheTimeCarriesTheZonesOffset) {
     ASSERT_TRUE(parse_csv(read_file(path), &rows));
     ASSERT_EQ(rows.size(), 2U);
     std::string offset;
-    const long long instant = record_check::instant_of(rows[1][0], &offset);
-    EXPECT_EQ(offset, c.offset) << rows[1][0];
-    EXPECT_GE(instant, from) << rows[1][0];
-    EXPECT_LE(instant, to) << rows[1][0];
+    for (const std::size_t column : {record_check::STARTED_AT, record_check::RECORDED_AT}) {
+      const long long instant = record_check::instant_of(rows[1][column], &offset);
+      EXPECT_EQ(offset, c.offset) << rows[1][column];
+      EXPECT_GE(instant, from) << rows[1][column];
+      EXPECT_LE(instant, to) << rows[1][column];
+    }
     (void)std::remove(path.c_str());
   }
 }
@@ -501,7 +519,7 @@ TEST(Record, EightProgramsAppendingAtOnceKeepEveryRowWhole) {
   std::map<std::string, std::size_t> seen;
   for (std::size_t r = 1; r < rows.size(); r++) {
     ASSERT_EQ(rows[r].size(), record_check::COLUMNS) << "row " << r;
-    const std::string& serial = rows[r][5];
+    const std::string& serial = rows[r][record_check::SERIAL_NUMBER];
     ASSERT_EQ(seen.count(serial), 0U) << serial << " twice";
     seen[serial] = r;
     // "P3-0042": program 3's test 42.
@@ -571,7 +589,7 @@ TEST(Record, AProgramKilledAtAnyMomentLosesNothingItShowedAsRecorded) {
   std::map<std::string, int> count;
   for (std::size_t r = 1; r < rows.size(); r++) {
     ASSERT_EQ(rows[r].size(), record_check::COLUMNS) << "row " << r;
-    count[rows[r][5]]++;
+    count[rows[r][record_check::SERIAL_NUMBER]]++;
   }
   for (const auto& entry : count) EXPECT_EQ(entry.second, 1) << entry.first << " twice";
   std::size_t shown_total = 0;

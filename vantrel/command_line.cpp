@@ -18,10 +18,9 @@ struct option_t {
 };
 
 constexpr option_t OPTIONS[] = {
-    {"--version", MODE_VERSION, false},
-    {"--catalogue", MODE_CATALOGUE, false},
-    {"--help", MODE_HELP, false},
-    {"--record", MODE_RECORD, true},
+    {"--version", MODE_VERSION, false}, {"--catalogue", MODE_CATALOGUE, false},
+    {"--help", MODE_HELP, false},       {"--record", MODE_RECORD, true},
+    {"--check", MODE_CHECK, true},
 };
 
 // The option that argument names, or nullptr; *value is what follows an

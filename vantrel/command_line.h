@@ -12,6 +12,7 @@ enum program_mode_t {
   MODE_CATALOGUE,  // --catalogue
   MODE_HELP,       // --help
   MODE_RECORD,     // --record FILE, --record=FILE: the dialogue, keeping a test record
+  MODE_CHECK,      // --check FILE, --check=FILE: a test record judged again
   MODE_REFUSED     // anything else: problem says what
 };
 
@@ -21,7 +22,7 @@ constexpr std::size_t COMMAND_LINE_PROBLEM_SIZE = 200;
 
 struct command_line_t {
   program_mode_t mode;
-  const char* record_path;                  // MODE_RECORD: FILE, as given
+  const char* record_path;                  // MODE_RECORD, MODE_CHECK: FILE, as given
   char problem[COMMAND_LINE_PROBLEM_SIZE];  // MODE_REFUSED: one line, without its line feed
 };
 
