@@ -37,6 +37,7 @@ struct program_settings {
   std::string launcher;  // empty when the program is started directly
   bool crlf = false;     // it writes CR LF line endings, as a Windows console program does
   std::string holder;    // a Windows program that holds a file open unshared (--holder)
+  std::string partner;   // the other build, run directly, for a record both write (--partner)
 };
 inline program_settings program;  // set by run_tests_of_program
 
@@ -83,8 +84,9 @@ inline std::string path_for_program(const std::string& path) {
 
 // Starts a program, behind the launcher if one is set, with the given file
 // actions, environment and arguments; 0 when it cannot be started. SIGPIPE
-// is reset to its default in the program, whatever the test runner's own
-// setting, so that a broken pipe ends it as it would anywhere else.
+// and SIGXFSZ are reset to their defaults in the program, whatever the
+// test runner's own setting, so that a broken pipe or a file-size limit
+// meets it as it would from a shell.
 inline pid_t start_program(const posix_spawn_file_actions_t* actions, char* const* envp,
                            const std::vector<std::string>& arguments = {},
                            const std::string& path = program.path) {
@@ -96,7 +98,7 @@ inline pid_t start_program(const posix_spawn_file_actions_t* actions, char* cons
   posix_spawnattr_t attributes;
   sigset_t default_signals;
   if (posix_spawnattr_init(&attributes) != 0 || sigemptyset(&default_signals) != 0 ||
-      sigaddset(&default_signals, SIGPIPE) != 0 ||
+      sigaddset(&default_signals, SIGPIPE) != 0 || sigaddset(&default_signals, SIGXFSZ) != 0 ||
       posix_spawnattr_setsigdefault(&attributes, &default_signals) != 0 ||
       posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF) != 0) {
     ADD_FAILURE() << "cannot set up the program's signals";
@@ -250,6 +252,7 @@ class live_program {
 
   const std::string& output() const { return output_text_; }
   std::string errors() const { return process_test::read_file(errors_path_); }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = 0;
@@ -260,7 +263,8 @@ class live_program {
   std::string errors_path_;
 };
 
-// Reads PROGRAM [--launcher LAUNCHER] [--crlf] [--holder HOLDER] from what
+// Reads PROGRAM [--launcher LAUNCHER] [--crlf] [--holder HOLDER]
+// [--partner PARTNER] from what
 // GoogleTest left of the command line; false when it is anything else.
 inline bool read_program_arguments(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
@@ -271,6 +275,8 @@ inline bool read_program_arguments(int argc, char** argv) {
       program.launcher = argv[++i];
     else if (argument == "--holder" && i + 1 < argc)
       program.holder = argv[++i];
+    else if (argument == "--partner" && i + 1 < argc)
+      program.partner = argv[++i];
     else if (argument.compare(0, 2, "--") != 0 && program.path.empty())
       program.path = argument;
     else
@@ -287,7 +293,7 @@ inline int run_tests_of_program(int argc, char** argv) {
   if (!read_program_arguments(argc, argv)) {
     (void)std::fprintf(stderr,
                        "usage: %s [gtest flags] PROGRAM [--launcher LAUNCHER] [--crlf] "
-                       "[--holder HOLDER]\n",
+                       "[--holder HOLDER] [--partner PARTNER]\n",
                        argv[0]);
     return 2;
   }

@@ -158,10 +158,27 @@ void expect_one_row(const std::string& path, const planned_test& test) {
   expect_row(rows[0], test, "Jane Doe");
 }
 
-// A fresh path for a record file of this test process.
+// What the running test wrote, removed when it ends, also when it fails.
+std::vector<std::string> written;
+
+// Removes what each test wrote, the last first (a file before its folder).
+class remove_what_was_written : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo& test) override {
+    (void)test;
+    for (auto path = written.rbegin(); path != written.rend(); ++path) {
+      (void)chmod(path->c_str(), 0700);  // a folder made unreadable by the test
+      (void)std::remove(path->c_str());
+    }
+    written.clear();
+  }
+};
+
+// A fresh path for a record file (or a folder) of this test process,
+// removed when the test ends.
 std::string record_path(const std::string& name) {
   std::string path = temp_path(name);
   (void)std::remove(path.c_str());
+  written.push_back(path);
   return path;
 }
 
@@ -214,7 +231,7 @@ std::string unwritable_path() {
 // A file the program cannot keep is refused before anything is read or
 // shown: status 2, the reason on standard error, the file as it was.
 TEST(Record, AFileThatCannotBeKeptIsRefusedAtStart) {
-  const std::string folder = temp_path("record_folder");
+  const std::string folder = record_path("record_folder");
   (void)mkdir(folder.c_str(), 0700);
   const std::string foreign = record_path("foreign.csv");
   const std::string foreign_text = "date,serial,result\r\n2026-01-01,1,ok\r\n";
@@ -486,6 +503,56 @@ TEST(Record, TheTimeCarriesTheZonesOffset) {
   }
 }
 
+// The lines of a program's output, without their breaks.
+std::vector<std::string> output_lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : output) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Runs --check on the record, as an auditor does.
+finished_run check_of(const std::string& path) {
+  return run_to_end({"--check", path_for_program(path)}, "/dev/null");
+}
+
+// True when the check's output holds a finding about the line.
+bool finds_at(const std::string& output, std::size_t line) {
+  const std::string mark = "line " + std::to_string(line);
+  for (const std::string& text : output_lines(output))
+    if (text.compare(0, mark.size(), mark) == 0 &&
+        (text[mark.size()] == ',' || text[mark.size()] == ':'))
+      return true;
+  return false;
+}
+
+// The line of the check's output that starts with the text, or "".
+std::string summary_line(const std::string& output, const std::string& start) {
+  for (const std::string& text : output_lines(output))
+    if (text.compare(0, start.size(), start) == 0) return text;
+  return "";
+}
+
+// The check of a whole, untouched record: status 0, the chain intact and
+// every completed row judged again to the same bits.
+void expect_clean_check(const std::string& path, std::size_t rows) {
+  const finished_run check = check_of(path);
+  EXPECT_EQ(check.end.exit_status, 0) << check.output << check.errors;
+  EXPECT_EQ(summary_line(check.output, "chain: "), "chain: intact") << check.output;
+  EXPECT_EQ(summary_line(check.output, "judged again by this build: "),
+            "judged again by this build: " + std::to_string(rows) +
+                " equal, 0 differing; judged by another digest, not judged again: 0")
+      << check.output;
+}
+
 // Eight programs, each running 200 tests, append to one file at once: every
 // row arrives whole, once, and parses back to the values its test typed.
 TEST(Record, EightProgramsAppendingAtOnceKeepEveryRowWhole) {
@@ -534,7 +601,8 @@ TEST(Record, EightProgramsAppendingAtOnceKeepEveryRowWhole) {
   for (std::size_t k = 0; k < PROGRAMS; k++)
     for (std::size_t t = 1; t < TESTS; t++)
       EXPECT_LT(seen[plans[k][t - 1].serial_number], seen[plans[k][t].serial_number]);
-  (void)std::remove(path.c_str());
+  // Whoever appended, each row is chained to the one before it.
+  expect_clean_check(path, PROGRAMS * TESTS);
 }
 
 // A program killed at a moment nobody chose, over and over, on one file:
@@ -598,7 +666,301 @@ TEST(Record, AProgramKilledAtAnyMomentLosesNothingItShowedAsRecorded) {
     shown_total++;
   }
   EXPECT_GT(shown_total, runs) << "the runs were killed before they recorded anything";
-  (void)std::remove(path.c_str());
+  // The chain holds across every kill; a line torn by one is named, and
+  // only then is the check's status 1.
+  const finished_run check = check_of(path);
+  EXPECT_EQ(summary_line(check.output, "chain: "), "chain: intact") << check.output;
+  const std::string torn = summary_line(check.output, "torn lines: ");
+  EXPECT_EQ(check.end.exit_status, torn.compare(0, 13, "torn lines: 0") == 0 ? 0 : 1)
+      << check.output;
+  EXPECT_NE(torn.find("rows with format faults: 0"), std::string::npos) << check.output;
+}
+
+// Once its serial number is accepted, a test interrupted at a prompt (a
+// terminal's Ctrl-C, a shutdown's SIGTERM, a hang-up) gets its ABORTED row
+// before the program ends as the signal ends it.
+TEST(Record, AnInterruptedTestIsRecordedAsAborted) {
+  if (windows_program()) GTEST_SKIP() << "Wine turns no POSIX signal into a console event here";
+  const std::vector<planned_test> tests = planned_tests("SN", 1, 0);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string path = record_path("interrupted.csv");
+    live_program run({"--record", path_for_program(path)});
+    ASSERT_TRUE(run.wait_for("Enter the operator name (or 'q' to quit):\n> "));
+    for (const char* line : {"Jane Doe", "1", "1", "sn-42", "1", "100"}) run.type(line);
+    ASSERT_TRUE(run.wait_for("Enter static inlet pressure in KPA (or 'q' to quit):\n> "))
+        << run.output();
+    ASSERT_EQ(kill(run.pid(), signal), 0);
+    const program_end end = run.finish();
+    EXPECT_EQ(end.signal, signal) << "status " << end.exit_status;
+    EXPECT_EQ(run.output().substr(run.output().rfind("> ")),
+              "> Test recorded as ABORTED in: " + path + "\nGoodbye.\n");
+    csv_records_t rows;
+    ASSERT_TRUE(parse_csv(read_file(path), &rows)) << read_file(path);
+    ASSERT_EQ(rows.size(), 2U);
+    const std::vector<std::string>& row = rows[1];
+    ASSERT_EQ(row.size(), record_check::COLUMNS);
+    EXPECT_EQ(row[record_check::SERIAL_NUMBER], "SN-42");
+    EXPECT_EQ(std::vector<std::string>(row.begin() + 7, row.begin() + 18),
+              (std::vector<std::string>{"Cooling Air Side", "KPA", "yes", "100", "", "", "", "", "",
+                                        "ABORTED", ""}));
+    expect_clean_check(path, 0);
+  }
+}
+
+// The record of a bench day: tests over several sides, one of them failed.
+// Returns its lines without their breaks; the rows from line 2.
+std::vector<std::string> bench_day(const std::string& path) {
+  std::vector<planned_test> tests = planned_tests("AU", 6, 2);
+  // The highest pressure at the curve's first airflow, where its limit is
+  // least: FAILED.
+  tests[3] = plan(tests[3].place, tests[3].serial_number, 1.0);
+  tests[3].airflow = tests[3].place.side->air_passage_anchors[0].airflow;
+  const finished_run run = run_recording(path, script("Jane Doe", tests));
+  EXPECT_EQ(run.end.exit_status, 0) << run.errors;
+  return record_check::lines_of(read_file(path));
+}
+
+// The lines joined with CR LF, as a record holds them.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The row's fields, and the row made of them again (the rows of bench_day
+// hold no comma or quote in any field).
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = line.find(',', at);
+    fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+    if (comma == std::string::npos) return fields;
+    at = comma + 1;
+  }
+}
+std::string row_of(const std::vector<std::string>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); i++) line += (i > 0 ? "," : "") + fields[i];
+  return line;
+}
+
+// Gives every row from the index on the chain that follows from the line
+// before it, as a forger who knows the rule would.
+void chain_again(std::vector<std::string>* lines, std::size_t from) {
+  for (std::size_t i = from; i < lines->size(); i++) {
+    std::vector<std::string> fields = fields_of((*lines)[i]);
+    fields.back() = record_check::chain_of((*lines)[i - 1], (*lines)[i]);
+    (*lines)[i] = row_of(fields);
+  }
+}
+
+// --check finds every kind of edit at its line, and says so with status 1;
+// the record as written passes with status 0.
+TEST(Record, TheCheckFindsEveryEditAtItsLine) {
+  const std::string path = record_path("audited.csv");
+  const std::vector<std::string> day = bench_day(path);
+  ASSERT_EQ(day.size(), 7U);
+  expect_clean_check(path, 6);
+  std::size_t failed = 0;  // the line of the FAILED row
+  for (std::size_t i = 1; i < day.size(); i++)
+    if (fields_of(day[i])[record_check::RESULT] == "FAILED") failed = i + 1;
+  ASSERT_NE(failed, 0U) << joined(day);
+
+  const struct {
+    const char* name;
+    std::size_t line;  // where the first finding must be
+    std::string (*edit)(std::vector<std::string> lines, std::size_t failed);
+  } cases[] = {
+      {"a digit changed", 4,
+       [](std::vector<std::string> l, std::size_t) {
+         std::vector<std::string> f = fields_of(l[3]);
+         f[10][0] = f[10][0] == '9' ? '8' : static_cast<char>(f[10][0] + 1);
+         l[3] = row_of(f);
+         return joined(l);
+       }},
+      {"FAILED made PASSED", failed,
+       [](std::vector<std::string> l, std::size_t at) {
+         const std::size_t i = at - 1;
+         l[i].replace(l[i].find(",FAILED,"), 8, ",PASSED,");
+         return joined(l);
+       }},
+      {"a middle row removed", 4,
+       [](std::vector<std::string> l, std::size_t) {
+         l.erase(l.begin() + 3);
+         return joined(l);
+       }},
+      {"two rows swapped", 3,
+       [](std::vector<std::string> l, std::size_t) {
+         std::swap(l[2], l[3]);
+         return joined(l);
+       }},
+      {"a row inserted", 6,
+       [](std::vector<std::string> l, std::size_t) {
+         std::vector<std::string> f = fields_of(l[2]);
+         f[record_check::SERIAL_NUMBER] = "AU-9999";
+         l.insert(l.begin() + 5, row_of(f));
+         return joined(l);
+       }},
+      {"a torn line", 4,
+       [](std::vector<std::string> l, std::size_t) {
+         l[3].resize(l[3].size() / 2);
+         return joined(l);
+       }},
+      {"a limit changed and the chain made again", 4,
+       [](std::vector<std::string> l, std::size_t) {
+         std::vector<std::string> f = fields_of(l[3]);
+         f[record_check::LIMIT] = typed(std::strtod(f[record_check::LIMIT].c_str(), nullptr) * 2);
+         l[3] = row_of(f);
+         chain_again(&l, 3);
+         return joined(l);
+       }},
+      {"saved by a spreadsheet", 2,
+       [](std::vector<std::string> l, std::size_t) {
+         for (std::size_t i = 1; i < l.size(); i++) {
+           std::vector<std::string> f = fields_of(l[i]);
+           for (std::string& field : f) {
+             char* end = nullptr;
+             const double value = std::strtod(field.c_str(), &end);
+             if (!field.empty() && *end == '\0') {
+               char text[64];
+               (void)std::snprintf(text, sizeof text, "%.2f", value);
+               field = text;
+             }
+             field = "\"" + field + "\"";
+           }
+           l[i] = row_of(f);
+         }
+         return joined(l);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string copy = record_path("audited_copy.csv");
+    write_file(copy, c.edit(day, failed));
+    const finished_run check = check_of(copy);
+    EXPECT_EQ(check.end.exit_status, 1) << check.output;
+    EXPECT_TRUE(finds_at(check.output, c.line)) << check.output;
+    for (std::size_t line = 2; line < c.line; line++)
+      EXPECT_FALSE(finds_at(check.output, line)) << "nothing before it\n" << check.output;
+    EXPECT_EQ(read_file(copy), c.edit(day, failed)) << "the check changes nothing";
+  }
+}
+
+// One file written by the Linux build and the .exe in turn is judged
+// again by each, every row to the same bits.
+TEST(Record, BothBuildsJudgeOneFileAlike) {
+  if (program.partner.empty()) GTEST_SKIP() << "needs both builds (--partner): windows.* runs it";
+  const std::string path = record_path("both.csv");
+  const program_settings exe = program;
+  program_settings linux_build;
+  linux_build.path = program.partner;
+  for (std::size_t turn = 0; turn < 4; turn++) {
+    program = turn % 2 == 0 ? linux_build : exe;
+    const finished_run run =
+        run_recording(path, script("Jane Doe", planned_tests("B" + std::to_string(turn), 3, turn)));
+    EXPECT_EQ(run.end.exit_status, 0) << run.errors;
+  }
+  for (const program_settings& build : {linux_build, exe}) {
+    program = build;
+    SCOPED_TRACE(build.path);
+    expect_clean_check(path, 12);
+  }
+  program = exe;
+}
+
+// Changes the file-size limit of a running program, as ulimit -f would
+// have set it, its SIGXFSZ at the default a shell leaves it at.
+bool limit_file_size(pid_t pid, rlim_t limit) {
+  const rlimit size_limit = {limit, RLIM_INFINITY};
+  return prlimit(pid, RLIMIT_FSIZE, &size_limit, nullptr) == 0;
+}
+
+// A file-size limit fails the row's write as a full disk does (the whole
+// write refused, or part of it taken back): the retry prompt, and "r" once
+// there is room records the row, once. The second of two identical tests in
+// the same second gets a row of its own after such a retry.
+TEST(Record, AFileSizeLimitGivesTheRetryPromptAndLosesNothing) {
+  const std::vector<planned_test> tests = planned_tests("SN", 1, 0);
+  for (const rlim_t room : {0, 60}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    const std::string path = record_path("limited.csv");
+    live_program run({"--record", path_for_program(path)});
+    ASSERT_TRUE(run.wait_for("Enter the operator name (or 'q' to quit):"));
+    run.type("Jane Doe");
+    std::string lines = answers(tests[0]);
+    for (std::size_t end; (end = lines.find('\n')) != std::string::npos; lines.erase(0, end + 1))
+      run.type(lines.substr(0, end));
+    ASSERT_TRUE(run.wait_for(recorded_in(path) + as_written("\n"))) << run.output();
+    run.type("r");
+    // The same test again, its last answer held back until the limit is set.
+    const std::vector<std::string> again = output_lines(answers(tests[0]));
+    for (std::size_t i = 0; i + 1 < again.size(); i++) run.type(again[i]);
+    ASSERT_TRUE(run.wait_for(as_written("(or 'q' to quit):\n> "))) << run.output();
+    const std::string before = read_file(path);
+    ASSERT_TRUE(limit_file_size(run.pid(), before.size() + room)) << std::strerror(errno);
+    run.type(again.back());
+    ASSERT_TRUE(
+        run.wait_for(as_written("Test not recorded: cannot write " + path_for_program(path))))
+        << run.output();
+    ASSERT_TRUE(run.wait_for(as_written("Enter 'r' to try the record again or 'q' to quit:\n> ")));
+    EXPECT_EQ(read_file(path), before) << "what was written is taken back";
+    ASSERT_TRUE(limit_file_size(run.pid(), RLIM_INFINITY));
+    run.type("r");
+    ASSERT_TRUE(run.wait_for(recorded_in(path))) << run.output();
+    run.type("q");
+    const program_end end = run.finish();
+    EXPECT_EQ(end.exit_status, 0) << "signal " << end.signal;
+    csv_records_t rows;
+    ASSERT_TRUE(parse_csv(read_file(path), &rows));
+    ASSERT_EQ(rows.size(), 3U) << "two tests, two rows";
+    expect_row(rows[1], tests[0], "Jane Doe");
+    expect_row(rows[2], tests[0], "Jane Doe");
+    expect_clean_check(path, 2);
+  }
+}
+
+// A folder that may be written but not read (a drop box) cannot be synced:
+// the program says so once at start, and records every row.
+TEST(Record, AFolderThatCannotBeReadStillGetsItsRows) {
+  if (windows_program()) GTEST_SKIP() << "Windows has no folder to sync";
+  const std::string folder = record_path("drop_box");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string path = folder + "/record.csv";
+  written.push_back(path);
+  // Root reads any folder: the program then runs as nobody, for whom a
+  // 0733 folder is a drop box; anyone else gets a folder it cannot read.
+  const bool root = geteuid() == 0;
+  ASSERT_EQ(chmod(folder.c_str(), root ? 0733 : 0333), 0);
+  const std::vector<planned_test> tests = planned_tests("SN", 2, 5);
+  const std::string input_path = temp_path("drop_box_input");
+  write_file(input_path, script("Jane Doe", tests));
+  const std::string output_path = temp_path("drop_box_output"),
+                    errors_path = temp_path("drop_box_errors");
+  written.insert(written.end(), {input_path, output_path, errors_path});
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(input_path.c_str(), O_RDONLY);
+    const int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int err = open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        (root && (setgid(65534) != 0 || setuid(65534) != 0)))
+      _exit(127);
+    execl(program.path.c_str(), program.path.c_str(), "--record", path.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  EXPECT_EQ(wait_for_program(pid > 0 ? pid : 0).exit_status, 0) << read_file(errors_path);
+  EXPECT_EQ(read_file(errors_path),
+            NAME + "the folder of " + path +
+                " cannot be opened for reading, so it is not saved to the disk after a new file "
+                "is made in it (every row still is)\n");
+  EXPECT_EQ(count_of(read_file(output_path), recorded_in(path)), 2U);
+  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  csv_records_t rows;
+  ASSERT_TRUE(parse_csv(read_file(path), &rows));
+  ASSERT_EQ(rows.size(), 3U);
+  for (std::size_t t = 0; t < tests.size(); t++) expect_row(rows[t + 1], tests[t], "Jane Doe");
 }
 
 // A spreadsheet on Windows holds an open CSV file without sharing it: the
@@ -632,4 +994,7 @@ TEST(Record, AFileHeldOpenUnsharedIsRecordedOnceItIsLetGo) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run_tests_of_program(argc, argv); }
+int main(int argc, char** argv) {
+  testing::UnitTest::GetInstance()->listeners().Append(new remove_what_was_written);
+  return run_tests_of_program(argc, argv);
+}
