@@ -19,6 +19,7 @@
 #include "vantrel/command_line.h"
 #include "vantrel/console.h"
 #include "vantrel/host.h"
+#include "vantrel/method.h"
 #include "vantrel/output.h"
 #include "vantrel/record.h"
 #include "vantrel/vantrel.h"
@@ -110,9 +111,7 @@ bool print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_da
   const char* unit = pressure_unit_name(apd->airflow_pressure_unit);
   const double test_pressure =
       apd->recalculated_required ? corrected_airflow_pressure : airflow_pressure;
-  // Compared in full, not as printed: a pressure above the limit fails even
-  // when both show the same two decimals. An unordered comparison fails too.
-  const bool passed = pressure_drop_limit >= test_pressure;
+  const bool passed = method_passed(pressure_drop_limit, test_pressure);
 
   output_literal("****************** Test summary *******************\n");
   print_line("Name: ", he->heat_exchanger_description);
