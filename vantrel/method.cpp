@@ -2,6 +2,8 @@
 // step for step in the order the words give. The constants are in method.h.
 #include "vantrel/method.h"
 
+#include <iterator>
+
 #include "vantrel/cr_math.h"
 
 namespace {
@@ -66,7 +68,41 @@ constexpr char VERDICT[] =
     "with density correction, the typed static inlet pressure otherwise), compared in full as "
     "doubles, not as printed; otherwise FAILED.";
 
+// A conversion to hectopascals, by its step.
+method_term_t to_hpa_term(const char* unit, method_step_t step, double value) {
+  return step == METHOD_MULTIPLY
+             ? method_term_t{"to_hpa_factor", unit, value, "P in hPa = P in the unit x this value"}
+             : method_term_t{"to_hpa_divisor", unit, value,
+                             "P in hPa = P in the unit / this value"};
+}
+
+// A conversion from hectopascals, by its step.
+method_term_t from_hpa_term(const char* unit, method_step_t step, double value) {
+  return step == METHOD_MULTIPLY ? method_term_t{"from_hpa_factor", unit, value,
+                                                 "Pc in the unit = Pc in hPa x this value"}
+                                 : method_term_t{"from_hpa_divisor", unit, value,
+                                                 "Pc in the unit = Pc in hPa / this value"};
+}
+
 }  // namespace
+
+void method_terms(const method_t& method, method_terms_t* terms) {
+  const char* kpa = pressure_unit_name(KPA);
+  const char* psig = pressure_unit_name(PSIG);
+  const method_term_t all[] = {
+      to_hpa_term(kpa, method.kpa.to_hpa_step, method.kpa.to_hpa),
+      from_hpa_term(kpa, method.kpa.from_hpa_step, method.kpa.from_hpa),
+      to_hpa_term(psig, method.psig.to_hpa_step, method.psig.to_hpa),
+      from_hpa_term(psig, method.psig.from_hpa_step, method.psig.from_hpa),
+      {"pressure_share", nullptr, method.pressure_share,
+       "H: the share of the static inlet pressure P (hPa) added to the barometric pressure B"},
+      {"kelvin_offset", nullptr, method.kelvin_offset,
+       "K: added to the air temperature T in C, in K"},
+      {"density_factor", nullptr, method.density_factor, "F: the density factor, in K per hPa"},
+  };
+  static_assert(std::size(all) == METHOD_TERM_COUNT);
+  for (std::size_t i = 0; i < METHOD_TERM_COUNT; i++) (*terms)[i] = all[i];
+}
 
 // In the order the catalogue CSV lists them.
 constexpr method_rule_t METHOD_RULES[METHOD_RULE_COUNT] = {

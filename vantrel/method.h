@@ -64,6 +64,22 @@ constexpr const method_conversion_t& method_conversion(const method_t& method,
   return unit == KPA ? method.kpa : method.psig;
 }
 
+// One constant of the method, as the catalogue CSV and the sheet list it:
+// its name, the pressure unit it converts (nullptr for the correction's),
+// its value, and what it does, in ASCII.
+struct method_term_t {
+  const char* name;
+  const char* pressure_unit;
+  double value;
+  const char* words;
+};
+
+constexpr std::size_t METHOD_TERM_COUNT = 7;
+using method_terms_t = method_term_t[METHOD_TERM_COUNT];
+
+// The method's constants, conversions first, then H, K and F.
+void method_terms(const method_t& method, method_terms_t* terms);
+
 // One rule of the method: a name for the CSV and its words, in ASCII.
 struct method_rule_t {
   const char* name;
