@@ -605,9 +605,14 @@ TEST(CommandLine, VersionNamesTheDigestOfWhatCatalogueWrites) {
   const std::string first = version.output.substr(0, first_end);
   EXPECT_TRUE(testing::internal::RE::FullMatch(
       first, testing::internal::RE("heat_exchander_airflow_pressure_drop [0-9]+\\.[0-9]+\\.[0-9]+"
-                                   "(\\+[0-9a-f]+(-dirty)?)?")))
+                                   "\\+([0-9a-f]+|[0-9a-f]+-dirty\\.[0-9a-f]{12}|"
+                                   "sources\\.[0-9a-f]{12}) " +
+                                   std::string(program.crlf ? "windows" : "linux") + "-x86_64")))
       << first;
-  EXPECT_EQ(version.output.substr(first_end + eol.size()), "catalogue sha256 " + digest + eol);
+  std::string grouped;
+  for (std::size_t i = 0; i < digest.size(); i += 8) grouped += " " + digest.substr(i, 8);
+  EXPECT_EQ(version.output.substr(first_end + eol.size()),
+            "catalogue sha256 " + digest + eol + "catalogue sha256" + grouped + eol);
 }
 
 // A failed write of an option's output fails the run, as in the dialogue.

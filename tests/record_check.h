@@ -55,9 +55,11 @@ inline std::string version_line_value(const std::string& prefix) {
   return output.substr(at + prefix.size(), end - at - prefix.size());
 }
 
-// The VERSION and the catalogue digest that the program under test prints.
+// The VERSION (without the platform after it) and the catalogue digest
+// that the program under test prints.
 inline std::string version_under_test() {
-  return version_line_value("heat_exchander_airflow_pressure_drop ");
+  const std::string line = version_line_value("heat_exchander_airflow_pressure_drop ");
+  return line.substr(0, line.find(' '));
 }
 inline std::string digest_under_test() { return version_line_value("catalogue sha256 "); }
 
