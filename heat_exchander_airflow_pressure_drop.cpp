@@ -404,14 +404,24 @@ void output_sink(void* context, const char* bytes, std::size_t length) {
   output_bytes(bytes, length);
 }
 
-// --version: the program's name and VERSION, then the catalogue's digest.
+// --version: the program's name, VERSION and platform; then the catalogue's
+// digest, once whole and once in groups of eight for a person to hold
+// against a signed sheet.
 void print_version() {
   char digest[SHA256_HEX_SIZE];
   catalogue_digest(program_catalogue, digest);
   output_literal("heat_exchander_airflow_pressure_drop ");
-  output_line(program_version);
+  output_text(program_version);
+  output_literal(" ");
+  output_line(HOST_PLATFORM);
   output_literal("catalogue sha256 ");
   output_line(digest);
+  output_literal("catalogue sha256");
+  for (std::size_t i = 0; i + 1 < SHA256_HEX_SIZE; i += 8) {
+    output_literal(" ");
+    output_bytes(digest + i, 8);
+  }
+  output_literal("\n");
 }
 
 // --catalogue: the catalogue CSV, byte for byte as the catalogue sheet has it.

@@ -1,28 +1,71 @@
 # Run at every build (cmake -P): writes OUTPUT, the C++ source that holds the
 # program's VERSION, and rewrites it only when VERSION changes, so that a
 # new commit shows in the next build and an unchanged one rebuilds nothing.
-# VERSION is PROJECT_VERSION, followed in a git checkout by "+" and the
-# abbreviated commit hash, and "-dirty" when the work tree has changes; a
-# build from a source archive without git gives PROJECT_VERSION alone.
 #
-# Inputs: SOURCE_DIR, PROJECT_VERSION, OUTPUT.
-set(version "${PROJECT_VERSION}")
+# VERSION is PROJECT_VERSION and, after a "+":
+#   <commit>                    a clean checkout of that commit;
+#   <commit>-dirty.<sources>    a checkout with changes in the program's files;
+#   sources.<sources>           no git (a source archive);
+# where <sources> is the first 12 hexadecimal digits of a SHA-256 over every
+# file compiled into the program (by path and content) and the compiler that
+# compiled it. Two builds from different sources thus never print the same
+# VERSION, and the same sources with the same compiler always do.
+#
+# Inputs: SOURCE_DIR, PROJECT_VERSION, OUTPUT, COMPILER (id and version),
+# TARGET (the platform built for).
+
+# The files compiled into the program, relative to SOURCE_DIR, sorted: its
+# sources and headers, and the build's own description, without the tests.
+file(GLOB program_files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h"
+     "${SOURCE_DIR}/vantrel/*.cpp" "${SOURCE_DIR}/vantrel/*.h" "${SOURCE_DIR}/CMakeLists.txt"
+     "${SOURCE_DIR}/CMakePresets.json" "${SOURCE_DIR}/cmake/*.cmake")
+list(FILTER program_files EXCLUDE REGEX "_test\\.cpp$")
+list(SORT program_files)
+
+# The short digest of those files and of the compiler.
+function(sources_digest out)
+  set(listing "compiler ${COMPILER}\ntarget ${TARGET}\n")
+  foreach(file IN LISTS program_files)
+    file(SHA256 "${SOURCE_DIR}/${file}" sha)
+    string(APPEND listing "${sha} ${file}\n")
+  endforeach()
+  string(SHA256 digest "${listing}")
+  string(SUBSTRING "${digest}" 0 12 short)
+  set(${out} "${short}" PARENT_SCOPE)
+endfunction()
+
+set(build "")
 find_program(GIT_EXECUTABLE git)
 if(GIT_EXECUTABLE AND EXISTS "${SOURCE_DIR}/.git")
-  # --exclude='*' leaves every tag out, so the hash comes out the same
-  # whatever tags the repository holds.
-  execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${SOURCE_DIR}" describe --always --dirty
-                          --exclude=*
+  # rev-parse, not describe: no tag can change the text.
+  execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${SOURCE_DIR}" rev-parse --short HEAD
                   OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE status ERROR_QUIET)
-  if(status EQUAL 0 AND commit MATCHES "^[0-9a-f]+(-dirty)?$")
-    set(version "${version}+${commit}")
+  # Any program file changed, added, removed, untracked or ignored counts:
+  # each makes a program that the commit alone would not. The pathspecs
+  # are the glob's patterns, so that a removed file counts too.
+  execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${SOURCE_DIR}" status --porcelain --ignored
+                          --untracked-files=all -- ":(glob)*.cpp" ":(glob)*.h"
+                          ":(glob)vantrel/*.cpp" ":(glob)vantrel/*.h" CMakeLists.txt
+                          CMakePresets.json ":(glob)cmake/*.cmake" ":(exclude,glob)**/*_test.cpp"
+                  OUTPUT_VARIABLE changes RESULT_VARIABLE status_changes ERROR_QUIET)
+  if(status EQUAL 0 AND status_changes EQUAL 0 AND commit MATCHES "^[0-9a-f]+$")
+    set(build "${commit}")
+    if(NOT changes STREQUAL "")
+      sources_digest(short)
+      set(build "${commit}-dirty.${short}")
+    endif()
   endif()
 endif()
+if(build STREQUAL "")
+  sources_digest(short)
+  set(build "sources.${short}")
+endif()
+
 set(content "// Generated at build time by cmake/write_version.cmake.
 #include \"heat_exchander_airflow_pressure_drop.h\"
 
-const char program_version[] = \"${version}\";
+const char program_version[] = \"${PROJECT_VERSION}+${build}\";
 ")
 if(EXISTS "${OUTPUT}")
   file(READ "${OUTPUT}" old)

@@ -23,6 +23,7 @@
 #include "tests/csv_reader.h"
 #include "tests/manual_catalogue.h"
 #include "vantrel/catalogue_csv.h"
+#include "vantrel/method.h"
 
 namespace {
 
@@ -205,14 +206,52 @@ TEST(CatalogueCsv, ReadsBackAsTheCompiledTables) {
   ASSERT_FALSE(places.empty());
   const csv_records_t records = catalogue_records();
   ASSERT_FALSE(records.empty());
-  EXPECT_EQ(
-      records[0],
-      (std::vector<std::string>{
-          "unit", "part_number", "side", "pressure_unit", "density_corrected", "airflow_min_lb_min",
-          "airflow_max_lb_min", "static_inlet_pressure_min", "static_inlet_pressure_max",
-          "barometric_pressure_min_mbar", "barometric_pressure_max_mbar", "air_temperature_min_c",
-          "air_temperature_max_c", "anchor", "airflow_lb_min", "max_pressure_drop"}));
+  EXPECT_EQ(records[0], (std::vector<std::string>{"record",
+                                                  "unit",
+                                                  "part_number",
+                                                  "side",
+                                                  "pressure_unit",
+                                                  "density_corrected",
+                                                  "airflow_min_lb_min",
+                                                  "airflow_max_lb_min",
+                                                  "static_inlet_pressure_min",
+                                                  "static_inlet_pressure_max",
+                                                  "barometric_pressure_min_mbar",
+                                                  "barometric_pressure_max_mbar",
+                                                  "air_temperature_min_c",
+                                                  "air_temperature_max_c",
+                                                  "anchor",
+                                                  "airflow_lb_min",
+                                                  "max_pressure_drop",
+                                                  "method_name",
+                                                  "method_value",
+                                                  "method_words"}));
+  // The method first: its constants as the evaluation reads them, then its
+  // rules, each record empty but for the pressure unit and its own columns.
+  method_terms_t terms;
+  method_terms(BENCH_METHOD, &terms);
   std::size_t row = 1;
+  for (const method_term_t& term : terms) {
+    ASSERT_LT(row, records.size());
+    const std::vector<std::string>& r = records[row++];
+    ASSERT_EQ(r.size(), 20U) << "row " << row - 1;
+    EXPECT_EQ(r[0], "method");
+    EXPECT_EQ(r[4], term.pressure_unit != nullptr ? term.pressure_unit : "");
+    EXPECT_EQ(r[17], term.name);
+    expect_number(r[18], term.value, term.name);
+    EXPECT_EQ(r[19], term.words);
+    EXPECT_EQ(std::count(r.begin(), r.end(), ""), term.pressure_unit != nullptr ? 15 : 16)
+        << term.name;
+  }
+  for (const method_rule_t& rule : METHOD_RULES) {
+    ASSERT_LT(row, records.size());
+    const std::vector<std::string>& r = records[row++];
+    ASSERT_EQ(r.size(), 20U) << "row " << row - 1;
+    EXPECT_EQ(r[0], "method");
+    EXPECT_EQ(r[17], rule.name);
+    EXPECT_EQ(r[19], rule.words);
+    EXPECT_EQ(std::count(r.begin(), r.end(), ""), 17) << rule.name;
+  }
   std::set<std::string> sides_seen;
   for (const catalogue_place_t& place : places) {
     const air_passage_data_t& side = *place.side;
@@ -225,29 +264,31 @@ TEST(CatalogueCsv, ReadsBackAsTheCompiledTables) {
     for (uint8_t i = 0; i < n; i++, row++) {
       ASSERT_LT(row, records.size()) << key;
       const std::vector<std::string>& r = records[row];
-      ASSERT_EQ(r.size(), 16U) << "row " << row;
+      ASSERT_EQ(r.size(), 20U) << "row " << row;
       SCOPED_TRACE(key + " anchor " + std::to_string(i + 1));
-      EXPECT_EQ(r[0], place.unit->heat_exchanger_description);
-      EXPECT_EQ(r[1], place.part_number->part_number_description);
-      EXPECT_EQ(r[2], side.air_passage_description);
-      EXPECT_EQ(r[3], side.airflow_pressure_unit == PSIG ? "PSIG" : "KPA");
-      EXPECT_EQ(r[4], side.recalculated_required ? "yes" : "no");
-      expect_number(r[5], curve[0].airflow, "airflow_min");
-      expect_number(r[6], curve[n - 1].airflow, "airflow_max");
-      expect_number(r[7], side.min_airflow_pressure, "static_inlet_pressure_min");
-      expect_number(r[8], side.max_airflow_pressure, "static_inlet_pressure_max");
+      EXPECT_EQ(r[0], "anchor");
+      EXPECT_EQ(r[1], place.unit->heat_exchanger_description);
+      EXPECT_EQ(r[2], place.part_number->part_number_description);
+      EXPECT_EQ(r[3], side.air_passage_description);
+      EXPECT_EQ(r[4], side.airflow_pressure_unit == PSIG ? "PSIG" : "KPA");
+      EXPECT_EQ(r[5], side.recalculated_required ? "yes" : "no");
+      expect_number(r[6], curve[0].airflow, "airflow_min");
+      expect_number(r[7], curve[n - 1].airflow, "airflow_max");
+      expect_number(r[8], side.min_airflow_pressure, "static_inlet_pressure_min");
+      expect_number(r[9], side.max_airflow_pressure, "static_inlet_pressure_max");
       if (side.recalculated_required) {
-        expect_number(r[9], side.min_barometric_pressure, "barometric_pressure_min");
-        expect_number(r[10], side.max_barometric_pressure, "barometric_pressure_max");
-        expect_number(r[11], side.min_airflow_temperature, "air_temperature_min");
-        expect_number(r[12], side.max_airflow_temperature, "air_temperature_max");
+        expect_number(r[10], side.min_barometric_pressure, "barometric_pressure_min");
+        expect_number(r[11], side.max_barometric_pressure, "barometric_pressure_max");
+        expect_number(r[12], side.min_airflow_temperature, "air_temperature_min");
+        expect_number(r[13], side.max_airflow_temperature, "air_temperature_max");
       } else {
         // Never asked for on this side, so no range is claimed for it.
-        EXPECT_EQ(r[9] + r[10] + r[11] + r[12], "");
+        EXPECT_EQ(r[10] + r[11] + r[12] + r[13], "");
       }
-      EXPECT_EQ(r[13], std::to_string(i + 1));
-      expect_number(r[14], curve[i].airflow, "airflow");
-      expect_number(r[15], curve[i].pressure, "max_pressure_drop");
+      EXPECT_EQ(r[14], std::to_string(i + 1));
+      expect_number(r[15], curve[i].airflow, "airflow");
+      expect_number(r[16], curve[i].pressure, "max_pressure_drop");
+      EXPECT_EQ(r[17] + r[18] + r[19], "") << "method fields on an anchor";
     }
   }
   EXPECT_EQ(row, records.size()) << "records beyond the last anchor";

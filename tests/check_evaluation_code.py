@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Checks the machine code of the evaluation in a built program: that the
 functions which turn readings into a limit (get_pressure_drop, the
-interpolation and density correction, and everything in cr_math) hold no
-x87 instruction (whose results follow the x87 precision setting), no fused
-multiply-add (which rounds once where the source rounds twice), and call or
-jump to nothing outside themselves: no C library log or exp, nothing else.
+method's interpolation, conversion and density correction, and everything
+in cr_math) hold no x87 instruction (whose results follow the x87
+precision setting), no fused multiply-add (which rounds once where the
+source rounds twice), and call or jump to nothing outside themselves: no C
+library log or exp, nothing else.
 
 Usage: check_evaluation_code.py OBJDUMP PROGRAM   (0: clean, 1: findings)
        check_evaluation_code.py --self-test       (the check finds faults)
@@ -18,13 +19,17 @@ INSTRUCTION = re.compile(r"^\s+[0-9a-f]+:\s+(\S+)\s*(.*)$")
 TARGET = re.compile(r"<([^>]+)>")
 
 # Functions whose code must be found: without them the check checked nothing.
-REQUIRED = ("get_pressure_drop(", "cr_math::log(double)", "cr_math::exp(double)")
+REQUIRED = ("get_pressure_drop(", "method_limit(", "method_corrected_pressure(",
+            "cr_math::log(double)", "cr_math::exp(double)")
 
 
 def in_evaluation(name):
-    return (name.startswith("cr_math::") or name.startswith("get_pressure_drop(")
-            or "_get_log_interpolated_airflow_pressure_drop_limit(" in name
-            or "_calculate_density_corrected_pressure(" in name)
+    # "cr_math::" anywhere: a standard algorithm instantiated for cr_math's
+    # own types is its code too, and is checked as such.
+    return ("cr_math::" in name or name.startswith("get_pressure_drop(")
+            or name.startswith("method_") or "(anonymous namespace)::interpolate_curve(" in name
+            or "(anonymous namespace)::correct_hpa(" in name
+            or "(anonymous namespace)::convert_pressure(" in name)
 
 
 def functions(disassembly):
@@ -72,6 +77,10 @@ SAMPLE = """\
   401004:\tcall   401100 <cr_math::log(double)>
   401009:\tje     401004 <get_pressure_drop(double*, double const*)+0x4>
   40100b:\tret
+0000000000401020 <method_limit(air_passage_data_t const&, double)>:
+  401020:	ret
+0000000000401040 <method_corrected_pressure(method_t const&, air_passage_data_t const&, double)>:
+  401040:	ret
 0000000000401100 <cr_math::log(double)>:
   401100:\tmulsd  %xmm1,%xmm0
   401104:\tret

@@ -37,17 +37,18 @@ TEST(CatalogueCsv, QuotesTextsThatNeedIt) {
   static constexpr heat_exchanger_type_data_t part_numbers[] = {{"1,2", sides, 1}};
   static constexpr heat_exchanger_data_t index[] = {{"Unit\nX", part_numbers, 1}};
   const std::string text = csv_of(index_of(index));
-  EXPECT_NE(text.find("\"Unit\nX\",\"1,2\",\"Cold \"\"A\"\", side\r\nB\",PSIG,yes,1,2,"),
+  EXPECT_NE(text.find("anchor,\"Unit\nX\",\"1,2\",\"Cold \"\"A\"\", side\r\nB\",PSIG,yes,1,2,"),
             std::string::npos)
       << text;
   const csv_records_t records = records_of(index_of(index));
-  ASSERT_EQ(records.size(), 3U);
-  for (std::size_t row = 1; row < 3; row++) {
-    ASSERT_EQ(records[row].size(), 16U);
-    EXPECT_EQ(records[row][0], "Unit\nX");
-    EXPECT_EQ(records[row][1], "1,2");
-    EXPECT_EQ(records[row][2], "Cold \"A\", side\r\nB");
-    EXPECT_EQ(records[row][15], row == 1 ? "0.5" : "1.5");
+  const std::size_t first = 1 + METHOD_TERM_COUNT + METHOD_RULE_COUNT;
+  ASSERT_EQ(records.size(), first + 2);
+  for (std::size_t row = first; row < first + 2; row++) {
+    ASSERT_EQ(records[row].size(), 20U);
+    EXPECT_EQ(records[row][1], "Unit\nX");
+    EXPECT_EQ(records[row][2], "1,2");
+    EXPECT_EQ(records[row][3], "Cold \"A\", side\r\nB");
+    EXPECT_EQ(records[row][16], row == first ? "0.5" : "1.5");
   }
 }
 

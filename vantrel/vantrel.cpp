@@ -1,5 +1,5 @@
 // Test library: the line reader, the operator's prompts and the evaluation of
-// one test (log-log interpolation of the limit curve, density correction).
+// one test, by the method of method.h.
 //
 // Console dialogue, all on standard output: a prompt prints its question once;
 // every attempt to read begins with the marker "> " and a flush; a refused
@@ -16,6 +16,7 @@
 #include "vantrel/console.h"
 #include "vantrel/cr_math.h"
 #include "vantrel/host.h"
+#include "vantrel/method.h"
 #include "vantrel/number.h"
 #include "vantrel/output.h"
 
@@ -345,57 +346,6 @@ void _get_command(uint16_t* user_command, const char* question) {
   }
 }
 
-// Interpolates the limit curve on logarithmic scales at the airflow; outside
-// the curve the end anchor's pressure is given, never an extrapolation. An
-// airflow on an anchor gives that anchor's pressure as tabulated.
-void _get_log_interpolated_airflow_pressure_drop_limit(double* limit, const double* airflow,
-                                                       const air_passage_data_t* data) {
-  const airflow_to_pressure_anchors_data_t* anchors = data->air_passage_anchors;
-  const uint8_t n = data->anchors_data_size;
-  const double a = *airflow;
-  if (anchors[0].airflow >= a) {
-    *limit = anchors[0].pressure;
-    return;
-  }
-  if (a >= anchors[n - 1].airflow) {
-    *limit = anchors[n - 1].pressure;
-    return;
-  }
-  for (uint8_t i = 0; i < n - 1; i++) {
-    if (anchors[i].airflow <= a && a <= anchors[i + 1].airflow) {
-      // The segment that ends on an inner anchor holds it, but the formula
-      // gives its pressure only to within a unit in the last place, either
-      // way: a unit measured at the manual's own limit would fail.
-      if (a == anchors[i + 1].airflow) {
-        *limit = anchors[i + 1].pressure;
-        return;
-      }
-      const double log_x = cr_math::log(a);
-      const double log_x1 = cr_math::log(anchors[i].airflow);
-      const double log_x2 = cr_math::log(anchors[i + 1].airflow);
-      const double log_y1 = cr_math::log(anchors[i].pressure);
-      const double log_y2 = cr_math::log(anchors[i + 1].pressure);
-      const double log_y = ((log_y2 - log_y1) * (log_x - log_x1)) / (log_x2 - log_x1) + log_y1;
-      *limit = cr_math::exp(log_y);
-      return;
-    }
-  }
-  *limit = -1.0;  // no segment holds the airflow: a curve out of order, or a not-a-number
-}
-
-// Corrects a static inlet pressure (hPa) for air density at the barometric
-// pressure (MBAR) and air temperature (C).
-void _calculate_density_corrected_pressure(double* corrected_airflow_pressure,
-                                           const double* airflow_pressure,
-                                           const double* barometric_pressure,
-                                           const double* airflow_temperature) {
-  const double value_4 = 0.5 * *airflow_pressure;
-  const double value_5 = *barometric_pressure + value_4;
-  const double value_6 = 273.2 + *airflow_temperature;
-  const double value_7 = (0.28443 * value_5) / value_6;
-  *corrected_airflow_pressure = *airflow_pressure * value_7;
-}
-
 }  // namespace
 
 void refused_entries_clear(refused_entries_t* entries) {
@@ -513,16 +463,8 @@ void get_pressure_drop(double* pressure_drop_limit, const double* airflow,
   // set. The scope's calls are out of line, so every load of a reading
   // stays after its start and every store of a result before its end.
   const cr_math::default_rounding_scope rounding;
-  if (data->recalculated_required) {
-    // The correction works in hectopascals; the factor back from PSIG is the
-    // bench's own 0.0145038, not the reciprocal of 68.9476.
-    const bool kpa = data->airflow_pressure_unit == KPA;
-    const double hpa_pressure = kpa ? 10.0 * *airflow_pressure : 68.9476 * *airflow_pressure;
-    double hpa_corrected_pressure = 0.0;
-    _calculate_density_corrected_pressure(&hpa_corrected_pressure, &hpa_pressure,
-                                          barometric_pressure, airflow_temperature);
-    *corrected_airflow_pressure =
-        kpa ? hpa_corrected_pressure / 10.0 : 0.0145038 * hpa_corrected_pressure;
-  }
-  _get_log_interpolated_airflow_pressure_drop_limit(pressure_drop_limit, airflow, data);
+  if (data->recalculated_required)
+    *corrected_airflow_pressure = method_corrected_pressure(
+        BENCH_METHOD, *data, *airflow_pressure, *barometric_pressure, *airflow_temperature);
+  *pressure_drop_limit = method_limit(*data, *airflow);
 }

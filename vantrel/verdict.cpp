@@ -1,6 +1,8 @@
 // The verdict of one test, from the evaluation and the comparison.
 #include "vantrel/verdict.h"
 
+#include "vantrel/method.h"
+
 verdict_t judge_test(const air_passage_data_t* side, double airflow, double airflow_pressure,
                      double barometric_pressure, double airflow_temperature) {
   verdict_t verdict{0.0, 0.0, false};
@@ -9,8 +11,6 @@ verdict_t judge_test(const air_passage_data_t* side, double airflow, double airf
                     side);
   const double test_pressure =
       side->recalculated_required ? verdict.corrected_airflow_pressure : airflow_pressure;
-  // Compared in full, not as printed: a pressure above the limit fails even
-  // when both show the same two decimals.
-  verdict.passed = verdict.pressure_drop_limit >= test_pressure;
+  verdict.passed = method_passed(verdict.pressure_drop_limit, test_pressure);
   return verdict;
 }
