@@ -881,6 +881,7 @@ bool limit_file_size(pid_t pid, rlim_t limit) {
 // there is room records the row, once. The second of two identical tests in
 // the same second gets a row of its own after such a retry.
 TEST(Record, AFileSizeLimitGivesTheRetryPromptAndLosesNothing) {
+  if (windows_program()) GTEST_SKIP() << "Windows has no file-size limit";
   const std::vector<planned_test> tests = planned_tests("SN", 1, 0);
   for (const rlim_t room : {0, 60}) {
     SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
