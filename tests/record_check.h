@@ -85,11 +85,8 @@ inline std::string platform_under_test() {
 
 // The SHA-256 of the bytes, in hexadecimal.
 inline std::string sha256_of(const std::string& bytes) {
-  sha256_t hash;
-  sha256_start(&hash);
-  sha256_add(&hash, bytes.data(), bytes.size());
   char hex[SHA256_HEX_SIZE];
-  sha256_finish(&hash, hex);
+  ::sha256_of(bytes.data(), bytes.size(), hex);
   return hex;
 }
 

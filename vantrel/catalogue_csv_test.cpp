@@ -59,11 +59,8 @@ std::string digest_of(const catalogue_index_t& index) {
 }
 
 std::string digest_of_bytes(const std::string& bytes) {
-  sha256_t hash;
-  sha256_start(&hash);
-  sha256_add(&hash, bytes.data(), bytes.size());
   char hex[SHA256_HEX_SIZE];
-  sha256_finish(&hash, hex);
+  ::sha256_of(bytes.data(), bytes.size(), hex);
   return hex;
 }
 

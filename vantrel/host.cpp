@@ -147,13 +147,15 @@ bool take_lock(host_file_t* file, short type) {
 
 #ifdef _WIN32
 
-bool host_open(host_file_t* file, const char* path) {
+namespace {
+
+// Opens the file shared with every other reader, writer and renamer, with
+// the access and the way of creating given; a folder is named as one.
+bool open_shared(host_file_t* file, const char* path, DWORD access, DWORD creation) {
   if (!widen(path)) return false;
-  // Other programs may read, append and rename while the row is written; a
-  // spreadsheet that holds the file without sharing it refuses this open.
-  const HANDLE handle = CreateFileW(wide_path, GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileW(wide_path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(wide_path);
@@ -165,21 +167,17 @@ bool host_open(host_file_t* file, const char* path) {
   return true;
 }
 
+}  // namespace
+
+bool host_open(host_file_t* file, const char* path) {
+  // Other programs may read, append and rename while the row is written; a
+  // spreadsheet that holds the file without sharing it refuses this open.
+  return open_shared(file, path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+}
+
 bool host_open_to_read(host_file_t* file, const char* path) {
-  if (!widen(path)) return false;
   // Shared with every writer: checking a record never stands in a bench's way.
-  const HANDLE handle =
-      CreateFileW(wide_path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    const DWORD attributes = GetFileAttributesW(wide_path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      return failed(ERROR_DIRECTORY);
-    return failed(error);
-  }
-  file->handle = reinterpret_cast<intptr_t>(handle);
-  return true;
+  return open_shared(file, path, GENERIC_READ, OPEN_EXISTING);
 }
 
 namespace {

@@ -73,11 +73,8 @@ struct removed_at_end {
 
 // The SHA-256 of the bytes, in hexadecimal.
 std::string sha256_of(const std::string& bytes) {
-  sha256_t hash;
-  sha256_start(&hash);
-  sha256_add(&hash, bytes.data(), bytes.size());
   char hex[SHA256_HEX_SIZE];
-  sha256_finish(&hash, hex);
+  ::sha256_of(bytes.data(), bytes.size(), hex);
   return hex;
 }
 

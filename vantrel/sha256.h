@@ -24,4 +24,12 @@ void sha256_add(sha256_t* hash, const void* bytes, std::size_t length);
 // started again before further use.
 void sha256_finish(sha256_t* hash, char (&hex)[SHA256_HEX_SIZE]);
 
+// The digest of bytes that are all at hand, in hexadecimal.
+inline void sha256_of(const void* bytes, std::size_t length, char (&hex)[SHA256_HEX_SIZE]) {
+  sha256_t hash;
+  sha256_start(&hash);
+  sha256_add(&hash, bytes, length);
+  sha256_finish(&hash, hex);
+}
+
 #endif  // VANTREL_SHA256_H
