@@ -527,11 +527,11 @@ finished_run check_of(const std::string& path) {
 // True when the check's output holds a finding about the line.
 bool finds_at(const std::string& output, std::size_t line) {
   const std::string mark = "line " + std::to_string(line);
-  for (const std::string& text : output_lines(output))
-    if (text.compare(0, mark.size(), mark) == 0 &&
-        (text[mark.size()] == ',' || text[mark.size()] == ':'))
-      return true;
-  return false;
+  const std::vector<std::string> lines = output_lines(output);
+  return std::any_of(lines.begin(), lines.end(), [&mark](const std::string& text) {
+    return text.compare(0, mark.size(), mark) == 0 &&
+           (text[mark.size()] == ',' || text[mark.size()] == ':');
+  });
 }
 
 // The line of the check's output that starts with the text, or "".
@@ -827,7 +827,8 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
                (void)std::snprintf(text, sizeof text, "%.2f", value);
                field = text;
              }
-             field = "\"" + field + "\"";
+             field.insert(0, 1, '"');
+             field += '"';
            }
            l[i] = row_of(f);
          }

@@ -104,7 +104,11 @@ struct audit_t {
 };
 
 // Prints one finding about a line: its number, the row's serial number
-// when it has one, and what was found.
+// when it has one, and what was found. A printf format rather than a
+// parameter pack, so that the compiler holds every call's arguments to its
+// format.
+__attribute__((format(printf, 3, 4)))
+// NOLINTNEXTLINE(cert-dcl50-cpp)
 void finding(const audit_t& audit, const field_t* serial, const char* format, ...) {
   char text[1024];
   int used = serial != nullptr && serial->length > 0 && serial->length <= NAME_LENGTH_MAX
@@ -515,7 +519,12 @@ double value_of(const field_t& field) {
 }
 
 // True when the two doubles are the same bits.
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+  uint64_t a_bits = 0, b_bits = 0;
+  std::memcpy(&a_bits, &a, sizeof a);
+  std::memcpy(&b_bits, &b, sizeof b);
+  return a_bits == b_bits;
+}
 
 // Judges a completed row again with this build's verdict, and holds each
 // reading to the range its prompt accepts.
