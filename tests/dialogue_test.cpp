@@ -42,6 +42,7 @@
 #include "tests/program_under_test.h"
 #include "tests/record_check.h"
 #include "vantrel/catalogue_csv.h"
+#include "vantrel/command_line.h"
 
 namespace {
 
@@ -505,6 +506,13 @@ TEST(CommandLine, HelpAndEveryKindOfRefusal) {
   const std::string input_path = std::string(DIALOGUE_DIR) + "/quit_at_8_command.in";
   const std::string name = "heat_exchander_airflow_pressure_drop: ";
   const std::string try_help = "\nTry 'heat_exchander_airflow_pressure_drop --help'.\n";
+  // Arguments of 4,096 characters: the problem is cut to its one line,
+  // nothing beyond an argument is read (the sanitizer build would stop).
+  const std::string long_option = "--" + std::string(4094, 'x');
+  const std::string long_operand(4096, 'y');
+  const auto cut = [&](const std::string& problem) {
+    return name + problem.substr(0, COMMAND_LINE_PROBLEM_SIZE - 1) + try_help;
+  };
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -546,6 +554,13 @@ TEST(CommandLine, HelpAndEveryKindOfRefusal) {
        2,
        "",
        name + "option '--record' cannot be combined with '--help'" + try_help},
+      {{long_option}, 2, "", cut("unrecognized option '" + long_option)},
+      {{long_operand}, 2, "", cut("unexpected operand '" + long_operand)},
+      {{"--version=" + long_operand},
+       2,
+       "",
+       name + "option '--version' takes no argument" + try_help},
+      {{"--record", "a.csv", long_option}, 2, "", cut("unrecognized option '" + long_option)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
