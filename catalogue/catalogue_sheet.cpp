@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "support/catalogue_walk.h"
 #include "support/string_sink.h"
 #include "vantrel/catalogue_csv.h"
+#include "vantrel/host.h"
 
 namespace {
 
@@ -45,16 +45,17 @@ bool write_file(const std::string& path, const std::string& bytes) {
   return true;
 }
 
-// Today's local date, YYYY-MM-DD, or false with the reason reported.
+// Today's local date, YYYY-MM-DD, or false with the reason reported. The
+// host's clock is read the way the program reads it for its records, which
+// works the same on Windows.
 bool today(std::string* date) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr)
-    return failed("cannot read the date", std::strerror(errno));
-  char text[16];
-  if (std::strftime(text, sizeof text, "%Y-%m-%d", &local) == 0)
-    return failed("cannot read the date", "the year does not fit");
-  *date = text;
+  char now[HOST_TIME_TEXT_SIZE];
+  if (!host_local_time(now)) {
+    char reason[HOST_ERROR_TEXT_SIZE];
+    host_error_text(reason);
+    return failed("cannot read the date", reason);
+  }
+  *date = std::string(now, sizeof "YYYY-MM-DD" - 1);
   return true;
 }
 

@@ -303,8 +303,8 @@ row_t block_heading(const std::string& title, const std::string& text) {
 }
 
 // Column heads of two lines, with a rule beneath.
-row_t column_heads(std::vector<std::pair<double, std::string>> top_line,
-                   std::vector<std::pair<double, std::string>> bottom_line) {
+row_t column_heads(const std::vector<std::pair<double, std::string>>& top_line,
+                   const std::vector<std::pair<double, std::string>>& bottom_line) {
   const double last = (bottom_line.empty() ? 1.0 : 1.8) * LINE;
   return {last + 0.8 * LINE, 2 * LINE, nullptr,
           [top_line, bottom_line, last](std::ostream& out, double top) {
