@@ -115,10 +115,6 @@ double step_above(double value) {
   return 20.0 * decade;  // log10 rounded down to the decade below
 }
 
-// The radius of an anchor's circle and its line, in points, as the chart
-// draws it (pt 6 ps 1.6 lw 1.8), with a point to spare.
-constexpr double CIRCLE_POINTS = 7.5;
-
 // An axis range from labelled tic to labelled tic, wide enough that a mark
 // at either end of the data, a circle of CIRCLE_POINTS, stays inside the
 // frame of this many points: each end steps out to the next tic until it
@@ -503,6 +499,32 @@ void write_contents(std::ostream& out, const contents_t& contents, std::size_t p
   }
 }
 
+// The correction's formula with the method's values in place of its
+// constants' letters H, K and F, so that the reader need not look them up:
+// "= P x ((0.28443 x (B + 0.5 x P)) / (273.2 + T))".
+std::string formula_with_constants(const method_t& method) {
+  const std::string formula = METHOD_CORRECTION_FORMULA;
+  const auto alone = [&formula](std::size_t at) {
+    const auto letter = [&formula](std::size_t i) {
+      return i < formula.size() && std::isalnum(static_cast<unsigned char>(formula[i])) != 0;
+    };
+    return !letter(at + 1) && (at == 0 || !letter(at - 1));
+  };
+  std::string text = "=";
+  for (std::size_t at = formula.find('=') + 1; at < formula.size(); at++) {
+    const char c = formula[at];
+    if (c == 'H' && alone(at))
+      text += shortest(method.pressure_share);
+    else if (c == 'K' && alone(at))
+      text += shortest(method.kelvin_offset);
+    else if (c == 'F' && alone(at))
+      text += shortest(method.density_factor);
+    else
+      text += c;
+  }
+  return text;
+}
+
 // The method page: the density correction's formula, the constants and
 // conversions, and the rules, each from the program's one definition.
 void write_method_page(std::ostream& out, const identity_t& identity, std::size_t page,
@@ -519,8 +541,16 @@ void write_method_page(std::ostream& out, const identity_t& identity, std::size_
 
   label(out, LEFT, y -= 1.8 * LINE, "The density correction", HEADING);
   label(out, LEFT + 0.03, y -= 1.6 * LINE, METHOD_CORRECTION_FORMULA, font(14, true));
+  label(out, LEFT + 0.03, y -= 1.5 * LINE, formula_with_constants(BENCH_METHOD), font(14, true));
+  y -= 0.8 * LINE;
+  for (const std::string& line :
+       wrapped("P and Pc: the static inlet pressure and the corrected one, in hPa, from and back "
+               "to the side's unit by its conversion below; B: the barometric pressure, in MBAR "
+               "(equal to hPa); T: the air temperature, in C; H, K and F: the constants below.",
+               PAGE_CHARACTERS))
+    label(out, LEFT, y -= TEXT_LINE, line);
 
-  label(out, LEFT, y -= 1.9 * LINE, "Constants and conversions", HEADING);
+  label(out, LEFT, y -= 1.7 * LINE, "Constants and conversions", HEADING);
   constexpr double TERM_X = LEFT, TERM_UNIT_X = 0.31, VALUE_X = -0.47, WORDS_X = 0.50;
   cells(out, y -= 1.2 * LINE,
         {{TERM_X, "In the catalogue file"},
@@ -542,7 +572,7 @@ void write_method_page(std::ostream& out, const identity_t& identity, std::size_
     for (std::size_t k = 1; k < words.size(); k++) label(out, WORDS_X, y -= TEXT_LINE, words[k]);
   }
 
-  label(out, LEFT, y -= 1.9 * LINE, "Rules", HEADING);
+  label(out, LEFT, y -= 1.7 * LINE, "Rules", HEADING);
   for (const method_rule_t& method_rule : METHOD_RULES) {
     label(out, LEFT, y -= 1.4 * LINE, heading_of(method_rule.name), BOLD);
     for (const std::string& line : wrapped(method_rule.words, PAGE_CHARACTERS))

@@ -55,6 +55,11 @@ constexpr double CHART_BOTTOM = 0.115;
 constexpr double KEY_TOP = 0.615;  // the chart's key, above its frame
 constexpr double FOOTER_RULE = 0.058;
 
+// The radius of an anchor's circle and its line, in points, as the chart
+// draws it (pt 6 ps 1.6 lw 1.8), with a point to spare: the axes keep every
+// anchor at least this far inside the frame.
+constexpr double CIRCLE_POINTS = 7.5;
+
 // The smallest type sizes, in points, as the PDF sets them: of the text,
 // and of the footer.
 constexpr double TEXT_POINTS = 10;

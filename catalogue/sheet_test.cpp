@@ -188,7 +188,8 @@ TEST(CatalogueFindings, AreTheEvaluationsOwn) {
   ASSERT_STREQ(cold.air_passage_description, "Cold Air Side");
   EXPECT_EQ(expected_finding(cold).range, "74.4 to 200");
   EXPECT_NEAR(sheet::no_fail_airflows(cold).boundary, 74.499, 0.0005);
-  EXPECT_GT(sides_with_findings, 0);
+  // Both Cold Air Sides of 21-53-88, eight of 21-50-14 and four of 21-52-80.
+  EXPECT_EQ(sides_with_findings, 14);
 }
 
 // The document number hangs on VERSION and the digest alone, as
@@ -567,6 +568,12 @@ void expect_contents(const std::vector<page_t>& pages, const std::vector<catalog
 // and every rule's words whole.
 void expect_method_page(const page_t& page) {
   EXPECT_EQ(count_line(page, WHOLE_PAGE, {METHOD_CORRECTION_FORMULA}), 1);
+  EXPECT_EQ(count_line(page, WHOLE_PAGE,
+                       {"= P x ((" + sheet::shortest(BENCH_METHOD.density_factor) + " x (B + " +
+                        sheet::shortest(BENCH_METHOD.pressure_share) + " x P)) / (" +
+                        sheet::shortest(BENCH_METHOD.kelvin_offset) + " + T))"}),
+            1)
+      << "the formula with the method's own values";
   const double values[] = {BENCH_METHOD.kpa.to_hpa,     BENCH_METHOD.kpa.from_hpa,
                            BENCH_METHOD.psig.to_hpa,    BENCH_METHOD.psig.from_hpa,
                            BENCH_METHOD.pressure_share, BENCH_METHOD.kelvin_offset,
@@ -591,6 +598,28 @@ void expect_method_page(const page_t& page) {
   const std::string text = text_of(page, WHOLE_PAGE);
   for (const method_rule_t& rule : METHOD_RULES)
     EXPECT_NE(text.find(rule.words), std::string::npos) << rule.name;
+}
+
+// Every anchor's circle inside the chart's frame of the page: its centre,
+// placed on the logarithmic axes, at least a circle's radius from each edge.
+void expect_circles_inside(const page_t& page, const air_passage_data_t& side,
+                           const sheet::axes_t& axes) {
+  const double width = (sheet::CHART_RIGHT - sheet::CHART_LEFT) * page.width;
+  const double height = (sheet::CHART_TOP - sheet::CHART_BOTTOM) * page.height;
+  // The distance in points from the low end of a logarithmic axis, and from its high end.
+  const auto from_ends = [](double value, double low, double high, double points) {
+    const double at = std::log(value / low) / std::log(high / low) * points;
+    return std::min(at, points - at);
+  };
+  for (uint8_t k = 0; k < side.anchors_data_size; k++) {
+    const airflow_to_pressure_anchors_data_t& anchor = side.air_passage_anchors[k];
+    EXPECT_GE(from_ends(anchor.airflow, axes.airflow_low, axes.airflow_high, width),
+              sheet::CIRCLE_POINTS)
+        << "anchor " << k + 1 << " against the frame's side";
+    EXPECT_GE(from_ends(anchor.pressure, axes.limit_low, axes.limit_high, height),
+              sheet::CIRCLE_POINTS)
+        << "anchor " << k + 1 << " against the frame's top or bottom";
+  }
 }
 
 // A side's page: its unit, part number and side, pressure unit and
@@ -665,6 +694,7 @@ void expect_side_page(const page_t& page, const catalogue_place_t& place) {
 
   // A word that labels an axis end: its text, and where it must stand.
   const sheet::axes_t axes = sheet::axes_of(side, sheet::sample_curve(side));
+  expect_circles_inside(page, side, axes);
   const auto labelled = [&page](const std::string& value, double x, double y, bool x_axis) {
     return std::any_of(page.words.begin(), page.words.end(), [&](const word_t& w) {
       const double wx = w.x_mid() / page.width, wy = 1 - w.y_mid() / page.height;
