@@ -118,6 +118,7 @@ struct expected_finding_t {
   double judged;
   bool any;
   std::string range;  // "74.4 to 200"
+  double from, to;    // the same, as numbers
 };
 
 expected_finding_t expected_finding(const air_passage_data_t& side) {
@@ -130,7 +131,7 @@ expected_finding_t expected_finding(const air_passage_data_t& side) {
   const double first = curve[0].airflow, last = curve[side.anchors_data_size - 1].airflow;
   const auto passes_all = [&](double airflow) { return evaluate(side, airflow).limit >= judged; };
   if (passes_all(first))
-    return {judged, true, sheet::shortest(first) + " to " + sheet::shortest(last)};
+    return {judged, true, sheet::shortest(first) + " to " + sheet::shortest(last), first, last};
   for (int k = static_cast<int>(std::ceil(first * 10)); k <= static_cast<int>(last * 10); k++) {
     const double tenth = k / 10.0;
     if (!passes_all(tenth)) continue;
@@ -138,9 +139,10 @@ expected_finding_t expected_finding(const air_passage_data_t& side) {
     // the double below it still fails.
     const bool at_tenth = !passes_all(std::nextafter(tenth, 0.0));
     const double from = std::max(first, at_tenth ? tenth : (k - 1) / 10.0);
-    return {judged, true, sheet::shortest(from) + " to " + sheet::shortest(last)};
+    return {judged, true, sheet::shortest(from) + " to " + sheet::shortest(last), from, last};
   }
-  return {judged, passes_all(last), sheet::shortest(last) + " to " + sheet::shortest(last)};
+  return {judged, passes_all(last), sheet::shortest(last) + " to " + sheet::shortest(last), last,
+          last};
 }
 
 // The judged pressure the sheet names is the largest over the accepted
@@ -295,10 +297,39 @@ struct word_t {
   double y_mid() const { return (y_min + y_max) / 2; }
 };
 
+// A page as pdftoppm renders it at 72 dots an inch, a pixel a point: rows
+// top down of red, green and blue bytes.
+struct image_t {
+  int width = 0, height = 0;
+  std::string rgb;
+  // The pixel's red, green and blue.
+  const unsigned char* at(int x, int y) const {
+    return reinterpret_cast<const unsigned char*>(rgb.data()) +
+           3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x));
+  }
+};
+
 struct page_t {
   double width = 0, height = 0;
   std::vector<word_t> words;
+  image_t image;
 };
+
+// The image of a binary PPM with a maximum of 255, as pdftoppm writes it;
+// empty when it is not one.
+image_t image_of(const std::string& ppm) {
+  image_t image;
+  int header = 0;
+  // NOLINTNEXTLINE(cert-err34-c): the sizes are checked against the bytes read
+  if (std::sscanf(ppm.c_str(), "P6 %d %d 255%n", &image.width, &image.height, &header) != 2 ||
+      header == 0 || image.width <= 0 || image.height <= 0)
+    return {};
+  const std::size_t size = 3 * static_cast<std::size_t>(image.width) * image.height;
+  if (ppm.size() != static_cast<std::size_t>(header) + 1 + size) return {};
+  image.rgb = ppm.substr(static_cast<std::size_t>(header) + 1);
+  return image;
+}
 
 // The value of attribute name="..." in an element's text.
 double attribute(const std::string& element, const std::string& name) {
@@ -405,10 +436,20 @@ std::vector<page_t> drawn(const std::vector<catalogue_place_t>& places,
   const std::string html =
       output_of(std::string(SHEET_PDFTOTEXT) + " -bbox " + dir + "/catalogue.pdf - 2>&1", &status);
   EXPECT_EQ(status, 0) << html.substr(0, 400);
+  std::vector<page_t> pages = pages_of(html);
+  for (std::size_t p = 1; p <= pages.size(); p++) {
+    const std::string ppm =
+        output_of(std::string(SHEET_PDFTOPPM) + " -r 72 -singlefile -f " + std::to_string(p) +
+                      " -l " + std::to_string(p) + " " + dir + "/catalogue.pdf",
+                  &status);
+    EXPECT_EQ(status, 0) << "page " << p;
+    pages[p - 1].image = image_of(ppm);
+    EXPECT_GT(pages[p - 1].image.width, 0) << "page " << p << " not rendered";
+  }
   for (const char* name : {"/catalogue.gp", "/catalogue.pdf"})
     EXPECT_EQ(std::remove((std::string(dir) + name).c_str()), 0);
   EXPECT_EQ(std::remove(dir), 0);
-  return pages_of(html);
+  return pages;
 }
 
 const char* unit_name(const air_passage_data_t& side) {
@@ -600,6 +641,57 @@ void expect_method_page(const page_t& page) {
     EXPECT_NE(text.find(rule.words), std::string::npos) << rule.name;
 }
 
+// The shade of the airflows at which no reading can fail, half covering
+// white or the accepted pressures' green: red above green above blue, by
+// more than the grid's greys, the curve's blue, the anchors' red or the
+// judged pressure's purple.
+bool shaded(const unsigned char* rgb) { return rgb[0] > rgb[1] + 15 && rgb[1] > rgb[2] + 20; }
+
+// The airflows the chart shades, read from its image along a row of pixels
+// just inside the top of the frame, which no curve, anchor or line reaches:
+// from the first to the last shaded pixel, placed on the logarithmic axis.
+// {0, 0} when nothing is shaded.
+std::pair<double, double> shaded_airflows(const image_t& image, const sheet::axes_t& axes) {
+  const int y = static_cast<int>((1 - sheet::CHART_TOP) * image.height) + 3;
+  const int left = static_cast<int>(sheet::CHART_LEFT * image.width) + 2;
+  const int right = static_cast<int>(sheet::CHART_RIGHT * image.width) - 2;
+  int first = -1, last = -1;
+  for (int x = left; x <= right; x++) {
+    if (!shaded(image.at(x, y))) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  if (first < 0) return {0, 0};
+  // A pixel's middle as a share of the frame's width, and its airflow.
+  const auto airflow = [&](double x) {
+    const double share =
+        ((x + 0.5) / image.width - sheet::CHART_LEFT) / (sheet::CHART_RIGHT - sheet::CHART_LEFT);
+    return axes.airflow_low * std::pow(axes.airflow_high / axes.airflow_low, share);
+  };
+  return {airflow(first), airflow(last)};
+}
+
+// The chart shades the airflows at which no reading can fail as the test
+// worked them out, and nothing where there are none: each end within three
+// pixels of its place, as a grid line on an end hides a pixel or two (and
+// the start within the tenth that the sheet rounds it down by).
+void expect_shade(const page_t& page, const expected_finding_t& finding,
+                  const sheet::axes_t& axes) {
+  ASSERT_GT(page.image.width, 0);
+  const auto [from, to] = shaded_airflows(page.image, axes);
+  if (!finding.any) {
+    EXPECT_EQ(from, 0) << "shaded from " << from << " to " << to << " LB/MIN";
+    return;
+  }
+  // The ratio of airflows three pixels apart.
+  const double near = std::pow(axes.airflow_high / axes.airflow_low,
+                               3 / ((sheet::CHART_RIGHT - sheet::CHART_LEFT) * page.image.width));
+  EXPECT_GE(from, finding.from / near) << "the shade's start";
+  EXPECT_LE(from, (finding.from + 0.1) * near) << "the shade's start";
+  EXPECT_GE(to, finding.to / near) << "the shade's end";
+  EXPECT_LE(to, finding.to * near) << "the shade's end";
+}
+
 // Every anchor's circle inside the chart's frame of the page: its centre,
 // placed on the logarithmic axes, at least a circle's radius from each edge.
 void expect_circles_inside(const page_t& page, const air_passage_data_t& side,
@@ -695,6 +787,7 @@ void expect_side_page(const page_t& page, const catalogue_place_t& place) {
   // A word that labels an axis end: its text, and where it must stand.
   const sheet::axes_t axes = sheet::axes_of(side, sheet::sample_curve(side));
   expect_circles_inside(page, side, axes);
+  expect_shade(page, finding, axes);
   const auto labelled = [&page](const std::string& value, double x, double y, bool x_axis) {
     return std::any_of(page.words.begin(), page.words.end(), [&](const word_t& w) {
       const double wx = w.x_mid() / page.width, wy = 1 - w.y_mid() / page.height;
