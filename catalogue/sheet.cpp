@@ -178,6 +178,14 @@ void label(std::ostream& out, double x, double y, const std::string& text,
       << options << "\n";
 }
 
+// Running text across the page, wrapped, its first line a line below y;
+// the y of its last line.
+double paragraph(std::ostream& out, double y, const std::string& text) {
+  for (const std::string& line : wrapped(text, PAGE_CHARACTERS))
+    label(out, LEFT, y -= TEXT_LINE, line);
+  return y;
+}
+
 // A thin horizontal rule across [x1, x2].
 void rule(std::ostream& out, double x1, double x2, double y) {
   out << "set arrow from screen " << coord(x1) << ", screen " << coord(y) << " to screen "
@@ -481,14 +489,12 @@ void write_contents(std::ostream& out, const contents_t& contents, std::size_t p
     new_page(out, page + 1);
     if (page == 0) {
       label(out, LEFT, 0.955, "Catalogue sheet", TITLE);
-      const std::vector<std::string> lines = wrapped(
+      (void)paragraph(
+          out, 0.93,
           "Heat exchanger airflow pressure-drop test: the limits and the method built into the "
           "program. Every figure comes from the program's own tables and method; every chart "
           "draws the limit as the program works it out, and shades the airflows at which no "
-          "accepted reading can fail.",
-          PAGE_CHARACTERS);
-      double y = 0.93;
-      for (const std::string& line : lines) label(out, LEFT, y -= TEXT_LINE, line);
+          "accepted reading can fail.");
     } else {
       label(out, LEFT, 0.955, "Catalogue sheet, continued", TITLE);
     }
@@ -531,24 +537,20 @@ void write_method_page(std::ostream& out, const identity_t& identity, std::size_
                        std::size_t pages) {
   new_page(out, page);
   label(out, LEFT, 0.955, "The method: how a reading becomes a verdict", TITLE);
-  double y = 0.93;
-  for (const std::string& line :
-       wrapped("The program judges every reading by these constants and rules, which it holds "
-               "in one definition and writes into the catalogue file before the anchors, so the "
-               "catalogue digest covers them. They are printed here from that definition.",
-               PAGE_CHARACTERS))
-    label(out, LEFT, y -= TEXT_LINE, line);
+  double y = paragraph(
+      out, 0.93,
+      "The program judges every reading by these constants and rules, which it holds in one "
+      "definition and writes into the catalogue file before the anchors, so the catalogue digest "
+      "covers them. They are printed here from that definition.");
 
   label(out, LEFT, y -= 1.8 * LINE, "The density correction", HEADING);
   label(out, LEFT + 0.03, y -= 1.6 * LINE, METHOD_CORRECTION_FORMULA, font(14, true));
   label(out, LEFT + 0.03, y -= 1.5 * LINE, formula_with_constants(BENCH_METHOD), font(14, true));
-  y -= 0.8 * LINE;
-  for (const std::string& line :
-       wrapped("P and Pc: the static inlet pressure and the corrected one, in hPa, from and back "
-               "to the side's unit by its conversion below; B: the barometric pressure, in MBAR "
-               "(equal to hPa); T: the air temperature, in C; H, K and F: the constants below.",
-               PAGE_CHARACTERS))
-    label(out, LEFT, y -= TEXT_LINE, line);
+  y = paragraph(out, y - 0.8 * LINE,
+                "P and Pc: the static inlet pressure and the corrected one, in hPa, from and "
+                "back to the side's unit by its conversion below; B: the barometric pressure, in "
+                "MBAR (equal to hPa); T: the air temperature, in C; H, K and F: the constants "
+                "below.");
 
   label(out, LEFT, y -= 1.7 * LINE, "Constants and conversions", HEADING);
   constexpr double TERM_X = LEFT, TERM_UNIT_X = 0.31, VALUE_X = -0.47, WORDS_X = 0.50;
@@ -575,8 +577,7 @@ void write_method_page(std::ostream& out, const identity_t& identity, std::size_
   label(out, LEFT, y -= 1.7 * LINE, "Rules", HEADING);
   for (const method_rule_t& method_rule : METHOD_RULES) {
     label(out, LEFT, y -= 1.4 * LINE, heading_of(method_rule.name), BOLD);
-    for (const std::string& line : wrapped(method_rule.words, PAGE_CHARACTERS))
-      label(out, LEFT, y -= TEXT_LINE, line);
+    y = paragraph(out, y, method_rule.words);
   }
   write_footer(out, identity, page, pages);
   end_text_page(out);
