@@ -7,8 +7,11 @@
 #include "catalogue/sheet.h"
 
 #include <gtest/gtest.h>
+#ifdef SHEET_TOOL
+// The tool is run, and its files replaced by links, the POSIX way.
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
