@@ -123,10 +123,15 @@ bench:
 
 # The catalogue for review: build/catalogue/catalogue.csv and, drawn by
 # gnuplot (Debian package gnuplot-nox), build/catalogue/catalogue.pdf.
+# gnuplot ends with status 0 even when the PDF could not be written whole
+# (a full disk), so the PDF's end is checked: a whole PDF ends in %%EOF.
 catalogue-sheet: build
 	mkdir -p build/catalogue
+	rm -f build/catalogue/catalogue.pdf
 	build/default/catalogue/catalogue_sheet build/catalogue
 	cd build/catalogue && gnuplot catalogue.gp
+	@tail -c 16 build/catalogue/catalogue.pdf | grep -q '%%EOF' || \
+	    { echo "catalogue-sheet: build/catalogue/catalogue.pdf was not written whole" >&2; exit 1; }
 	@if command -v pdfinfo >/dev/null; then pdfinfo build/catalogue/catalogue.pdf | grep '^Pages:'; fi
 
 clean:

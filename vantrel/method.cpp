@@ -3,6 +3,7 @@
 #include "vantrel/method.h"
 
 #include <iterator>
+#include <string_view>
 
 #include "vantrel/cr_math.h"
 
@@ -14,6 +15,15 @@ constexpr char DENSITY_CORRECTION[] =
     "barometric pressure in MBAR and T the air temperature in C, in this order: H x P, "
     "B + (H x P), K + T, F x (B + H x P), that divided by (K + T), P times that. Pc goes back "
     "to the side's unit by the conversion from hPa and is the pressure judged.";
+
+}  // namespace
+
+constexpr char METHOD_CORRECTION_FORMULA[] = "Pc = P x ((F x (B + H x P)) / (K + T))";
+static_assert(std::string_view(DENSITY_CORRECTION).find(METHOD_CORRECTION_FORMULA) !=
+                  std::string_view::npos,
+              "the formula shown apart is the one the rule's words give");
+
+namespace {
 
 // One conversion step of a pressure.
 double convert_pressure(method_step_t step, double constant, double pressure) {

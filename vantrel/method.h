@@ -89,6 +89,11 @@ struct method_rule_t {
 constexpr std::size_t METHOD_RULE_COUNT = 4;
 extern const method_rule_t METHOD_RULES[METHOD_RULE_COUNT];
 
+// The correction's formula alone, as the density correction rule's words
+// write it (method.cpp holds the two alike), for a page that shows it set
+// apart.
+extern const char METHOD_CORRECTION_FORMULA[];
+
 // The limit at the airflow on the side's curve (the interpolation rule).
 double method_limit(const air_passage_data_t& side, double airflow) noexcept;
 
