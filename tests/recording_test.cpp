@@ -848,6 +848,42 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
   }
 }
 
+// A record of version 1.1 has no chain and was judged by a digest that did
+// not yet cover the method: --check holds its rows to their format only,
+// counts them as judged by another digest, and still lists the units.
+TEST(Record, TheCheckReadsARecordOfVersion11ByItsFormat) {
+  const std::string path = record_path("version_1_1.csv");
+  const std::string old_digest = ",1.1.0+e163983," + std::string(64, '7') + "\r\n";
+  const std::string rows =
+      "2026-06-01T08:00:00+02:00,bench-1,Jane Doe,Honeywell Heat Exchanger CMM 21-50-14,"
+      "182820-1,rh-301,Cooling Air Side,KPA,yes,100,1.05,1003,22,1.0200385327743902,1.07,PASSED" +
+      old_digest +
+      "2026-06-01T08:05:00+02:00,bench-1,Jane Doe,Honeywell Heat Exchanger CMM 21-50-14,"
+      "182820-1,RH-301,Bleed Air Side,PSIG,yes,50,0.5,1003,22,0.49150850293279624,3.05,FAILED" +
+      old_digest;
+  write_file(path, record_check::HEADER_LINE_1_1 + rows);
+  finished_run check = check_of(path);
+  EXPECT_EQ(check.end.exit_status, 0) << check.output;
+  EXPECT_EQ(summary_line(check.output, "judged again by this build: "),
+            "judged again by this build: 0 equal, 0 differing; judged by another digest, not "
+            "judged again: 2");
+  EXPECT_EQ(summary_line(check.output, "chain: "), "chain: none (a record of version 1.1)");
+  // One unit: its serial number typed in two cases, one side's latest FAILED.
+  EXPECT_EQ(summary_line(check.output, "unit RH-301, part number 182820-1: "),
+            "unit RH-301, part number 182820-1: Cooling Air Side PASSED (line 2); Bleed Air Side "
+            "FAILED (line 3); FAILED");
+
+  std::string faulty = rows;
+  faulty.replace(faulty.find(",FAILED,"), 8, ",FAILD,");
+  write_file(path, record_check::HEADER_LINE_1_1 + faulty);
+  check = check_of(path);
+  EXPECT_EQ(check.end.exit_status, 1) << check.output;
+  EXPECT_EQ(summary_line(check.output, "line 3, "),
+            "line 3, serial RH-301: a result that is not PASSED, FAILED or ABORTED");
+  EXPECT_EQ(summary_line(check.output, "torn lines: "),
+            "torn lines: 0; rows with format faults: 1");
+}
+
 // One file written by the Linux build and the .exe in turn is judged
 // again by each, every row to the same bits.
 TEST(Record, BothBuildsJudgeOneFileAlike) {
