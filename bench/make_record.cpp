@@ -13,6 +13,7 @@
 // catalogue digest, and every 7th kept refused answers, one of them with
 // commas that the CSV quotes. All other rows, the great majority, carry
 // this build's digest: --check judges them again, its costliest path.
+// ROWS 0 writes the header alone, as a new record begins.
 //
 // Usage: make_record ROWS > record.csv
 #include <time.h>
@@ -64,8 +65,9 @@ void time_text(time_t seconds, char (&text)[HOST_TIME_TEXT_SIZE]) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long rows = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
-  if (rows < 1) {
+  char* end = nullptr;
+  const long rows = argc == 2 ? std::strtol(argv[1], &end, 10) : -1;
+  if (rows < 0 || end == argv[1] || *end != '\0') {
     (void)std::fprintf(stderr, "usage: %s ROWS > record.csv\n", argv[0]);
     return 2;
   }
