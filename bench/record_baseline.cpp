@@ -1,8 +1,9 @@
 // The system calls of one test record row, and nothing else: the baseline
 // that the program's record mode is timed against. Each of ROWS rounds
-// opens FILE for appending, locks it, looks at its size, its first line
-// and its last byte, appends one row of the program's length in one write,
-// syncs it, unlocks and closes it, as the program does for every test.
+// opens FILE for appending, locks it, looks at its size, its header line
+// and the end of its last line (which the new row's chain follows), appends
+// one row of the program's length in one write, syncs it, unlocks and
+// closes it, as the program does for every test.
 //
 // Usage: record_baseline FILE ROWS
 #include <fcntl.h>
@@ -13,20 +14,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vantrel/record.h"
+
 namespace {
 
-// A row as long as the program's rows of a corrected side.
+// A row of the current format, 22 fields, as long as the program's rows are
+// on average over the benchmark's script (372 bytes with its CR LF).
 constexpr char ROW[] =
-    "2026-12-31T09:14:03+00:00,bench,Bench Operator,Honeywell Heat Exchanger CMM 21-50-14,"
-    "182820-1,SN-0001,Cooling Air Side,KPA,yes,164.6875,1.0053125,955,25,0.987,2.2,PASSED,"
-    "1.1.0+e163983,7642711f79ac17a0954329f3b0eae5387154e4c0e3b2a4663bd00f11cf4d8610\r\n";
+    "2026-12-31T09:14:03+00:00,2026-12-31T09:16:41+00:00,bench-1,Bench Operator,"
+    "Honeywell Heat Exchanger CMM 21-50-14,182820-1,SN-000001,Cooling Air Side,KPA,yes,164.6875,"
+    "1.0053125,955,25,0.9870091236507108,2.2,PASSED,,1.2.0+351b1d3,linux-x86_64,"
+    "8aab7538e9aecf73d9f299bbdb3cd7d0b25ead81bccd30a1c1cdea4d08519431,"
+    "579bb43984285fd8b5e7ac38e15691ff0d788dfabc461b5740650cb1817c1d5c\r\n";
+static_assert(sizeof ROW - 1 == 372, "the row's length is the program's average");
+
+// What the program reads of the file for each row: its header line with
+// the CR LF, and the last line's 64 characters with the line break.
+constexpr std::size_t HEADER_LINE_SIZE = sizeof RECORD_HEADER - 1 + 2;
+constexpr std::size_t END_WINDOW = 64 + 2;
 
 // Locks or unlocks the whole file.
 bool set_lock(int fd, short type) {
   struct flock region {};
   region.l_type = type;
   region.l_whence = SEEK_SET;
-  return fcntl(fd, F_SETLKW, &region) == 0;
+  return fcntl(fd, F_SETLK, &region) == 0;
 }
 
 }  // namespace
@@ -37,14 +49,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long rows = std::strtol(argv[2], nullptr, 10);
-  char first[400];
-  char last = 0;
+  char first[HEADER_LINE_SIZE];
+  char end[END_WINDOW];
   for (long i = 0; i < rows; i++) {
-    const int fd = open(argv[1], O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = open(argv[1], O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
     struct stat status {};
     if (fd < 0 || !set_lock(fd, F_WRLCK) || fstat(fd, &status) != 0 ||
         pread(fd, first, sizeof first, 0) < 0 ||
-        (status.st_size > 0 && pread(fd, &last, 1, status.st_size - 1) != 1) ||
+        (status.st_size >= static_cast<off_t>(sizeof end) &&
+         pread(fd, end, sizeof end, status.st_size - static_cast<off_t>(sizeof end)) !=
+             static_cast<ssize_t>(sizeof end)) ||
         write(fd, ROW, sizeof ROW - 1) != static_cast<ssize_t>(sizeof ROW - 1) || fsync(fd) != 0 ||
         !set_lock(fd, F_UNLCK) || close(fd) != 0) {
       std::perror(argv[1]);

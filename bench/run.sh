@@ -2,8 +2,8 @@
 # Measures the program against the cost of its own I/O and prints the
 # figures with their ratios: times from hyperfine, instruction counts (which
 # repeat exactly on a noisy machine) from valgrind's callgrind. Needs
-# hyperfine, valgrind, GNU time (/usr/bin/time) and python3, besides the
-# build tools and Google Benchmark (libbenchmark-dev).
+# hyperfine, valgrind, GNU time (/usr/bin/time), sha256sum and python3,
+# besides the build tools and Google Benchmark (libbenchmark-dev).
 #
 # Usage: bench/run.sh            (from the repository root; about two minutes)
 set -euo pipefail
@@ -87,21 +87,27 @@ echo "instructions: program $quit_instructions, banner_only $banner_instructions
   "ratio $(python3 -c "print(f'{$quit_instructions / $banner_instructions:.2f}')")"
 
 echo "== test record: time per test against the bare system calls of its row"
-# Each test's row is opened, locked, checked, appended, synced and closed;
-# the baseline makes the same calls for as many rows and nothing else. The
-# record starts with 0, 10,000 and 100,000 rows: the time per test must not
-# grow with it. The file is on the build's own disk, where a sync is real.
+# Each test's row is opened, locked, checked, chained to the end of the
+# line before it, appended, synced and closed; the baseline makes the same
+# calls for as many rows and nothing else. The record starts with 0, 10,000
+# and 100,000 whole, chained rows: the time per test must not grow with it.
+# The file is on the build's own disk, where a sync is real.
 record_tests=200
-$bin/bench/make_script 1 --record >"$work/record_one.txt"
-rm -f "$work/record_one.csv"
-"$program" --record "$work/record_one.csv" <"$work/record_one.txt" >/dev/null
 $bin/bench/make_script $record_tests --record >"$work/record_script.txt"
 for rows in 0 10000 100000; do
   prefilled="$work/prefilled_$rows.csv"
-  { head -n 1 "$work/record_one.csv"
-    awk -v rows="$rows" -v row="$(tail -n 1 "$work/record_one.csv")" \
-      'BEGIN { for (i = 0; i < rows; i++) print row }'
-  } >"$prefilled"
+  $bin/bench/make_record $rows >"$prefilled"
+  # The program takes the prefilled record and appends to it: every test
+  # of a run in it, chained on from the rows before.
+  cp "$prefilled" "$work/record.csv"
+  "$program" --record "$work/record.csv" <"$work/record_script.txt" >/dev/null
+  appended=$(($(wc -l <"$work/record.csv") - $(wc -l <"$prefilled")))
+  status=0
+  "$program" --check "$work/record.csv" >"$work/record_check.txt" || status=$?
+  if [ "$appended" -ne $record_tests ] || [ $status -ne 0 ]; then
+    echo "record of $rows rows: $appended rows appended, --check status $status" >&2
+    exit 1
+  fi
   compare $record_tests "record_${rows}_rows" \
     "$program --record $work/record.csv < $work/record_script.txt" \
     "baseline_${rows}_rows" "$bin/bench/record_baseline $work/baseline.csv $record_tests" \
@@ -109,7 +115,30 @@ for rows in 0 10000 100000; do
     --output=null --warmup 1 --runs 10
 done
 echo "goal: ratio <= 1.10, and the same for every record size"
-rm -f "$work"/prefilled_*.csv "$work/record.csv" "$work/baseline.csv"
+rm -f "$work"/prefilled_*.csv "$work/record.csv" "$work/baseline.csv" "$work/record_check.txt"
+
+echo "== --check: a record of 100,000 rows against reading it through sha256sum"
+# Nearly every row carries this build's catalogue digest and is judged
+# again, besides its format and its chain being checked: the costliest
+# record of its length.
+check_rows=100000
+$bin/bench/make_record $check_rows >"$work/check.csv"
+status=0
+"$program" --check "$work/check.csv" >"$work/check_output.txt" || status=$?
+if [ $status -ne 0 ]; then
+  echo "--check gave status $status on the benchmark's record (see $work/check_output.txt)" >&2
+  exit 1
+fi
+echo "record: $check_rows rows, $(wc -c <"$work/check.csv") bytes;" \
+  "$(grep '^judged again' "$work/check_output.txt" | cut -d';' -f1)"
+compare 0 check_100000_rows "$program --check $work/check.csv" \
+  sha256sum "sha256sum $work/check.csv" --output=null --warmup 2 --runs 10
+echo "goal: well under a second, ratio <= 4"
+check_instructions=$(instructions "$program" --check "$work/check.csv")
+sha256sum_instructions=$(instructions sha256sum "$work/check.csv")
+echo "instructions: --check $check_instructions, sha256sum $sha256sum_instructions," \
+  "ratio $(python3 -c "print(f'{$check_instructions / $sha256sum_instructions:.2f}')")"
+rm -f "$work/check.csv" "$work/check_output.txt"
 
 # Peak resident memory in kilobytes, from GNU time.
 peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
