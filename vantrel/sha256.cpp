@@ -25,6 +25,21 @@ constexpr uint32_t INITIAL_STATE[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54
 
 uint32_t rotate_right(uint32_t x, unsigned n) { return (x >> n) | (x << (32 - n)); }
 
+// One round on the working variables in this round's roles: T1 goes into
+// d, which becomes the next e, and T1 + T2 into h, which becomes the next
+// a. Renaming the roles instead of moving eight words is what the
+// unrolled loop below does. Ch and Maj in their forms of fewer operations:
+// g ^ (e & (f ^ g)) and (a & b) | (c & (a | b)).
+void round_of(uint32_t a, uint32_t b, uint32_t c, uint32_t& d, uint32_t e, uint32_t f, uint32_t g,
+              uint32_t& h, uint32_t constant_and_word) {
+  const uint32_t t1 = h + (rotate_right(e, 6) ^ rotate_right(e, 11) ^ rotate_right(e, 25)) +
+                      (g ^ (e & (f ^ g))) + constant_and_word;
+  const uint32_t t2 =
+      (rotate_right(a, 2) ^ rotate_right(a, 13) ^ rotate_right(a, 22)) + ((a & b) | (c & (a | b)));
+  d += t1;
+  h = t1 + t2;
+}
+
 // Mixes one 64-byte block into the state.
 void compress(uint32_t state[8], const unsigned char block[64]) {
   uint32_t w[64];
@@ -39,21 +54,16 @@ void compress(uint32_t state[8], const unsigned char block[64]) {
   }
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-  for (unsigned i = 0; i < 64; i++) {
-    const uint32_t s1 = rotate_right(e, 6) ^ rotate_right(e, 11) ^ rotate_right(e, 25);
-    const uint32_t choice = (e & f) ^ (~e & g);
-    const uint32_t t1 = h + s1 + choice + ROUND_CONSTANTS[i] + w[i];
-    const uint32_t s0 = rotate_right(a, 2) ^ rotate_right(a, 13) ^ rotate_right(a, 22);
-    const uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-    const uint32_t t2 = s0 + majority;
-    h = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
+  // Eight rounds bring every role back to its variable.
+  for (unsigned i = 0; i < 64; i += 8) {
+    round_of(a, b, c, d, e, f, g, h, ROUND_CONSTANTS[i] + w[i]);
+    round_of(h, a, b, c, d, e, f, g, ROUND_CONSTANTS[i + 1] + w[i + 1]);
+    round_of(g, h, a, b, c, d, e, f, ROUND_CONSTANTS[i + 2] + w[i + 2]);
+    round_of(f, g, h, a, b, c, d, e, ROUND_CONSTANTS[i + 3] + w[i + 3]);
+    round_of(e, f, g, h, a, b, c, d, ROUND_CONSTANTS[i + 4] + w[i + 4]);
+    round_of(d, e, f, g, h, a, b, c, ROUND_CONSTANTS[i + 5] + w[i + 5]);
+    round_of(c, d, e, f, g, h, a, b, ROUND_CONSTANTS[i + 6] + w[i + 6]);
+    round_of(b, c, d, e, f, g, h, a, ROUND_CONSTANTS[i + 7] + w[i + 7]);
   }
   state[0] += a;
   state[1] += b;
@@ -76,6 +86,9 @@ void sha256_start(sha256_t* hash) {
 void sha256_add(sha256_t* hash, const void* bytes, std::size_t length) {
   const auto* in = static_cast<const unsigned char*>(bytes);
   hash->length += length;
+  // Whole blocks straight from the input, when none is half filled.
+  for (; hash->used == 0 && length >= sizeof hash->block; in += 64, length -= 64)
+    compress(hash->state, in);
   while (length > 0) {
     const std::size_t room = sizeof hash->block - hash->used;
     const std::size_t piece = length < room ? length : room;
@@ -93,9 +106,9 @@ void sha256_add(sha256_t* hash, const void* bytes, std::size_t length) {
 void sha256_finish(sha256_t* hash, char (&hex)[SHA256_HEX_SIZE]) {
   const uint64_t bits = hash->length * 8;
   const unsigned char one_bit = 0x80;
-  const unsigned char zero = 0;
   sha256_add(hash, &one_bit, 1);
-  while (hash->used != 56) sha256_add(hash, &zero, 1);
+  constexpr unsigned char ZEROS[64] = {};
+  sha256_add(hash, ZEROS, (56 + 64 - hash->used) % 64);
   unsigned char length_bytes[8];
   for (unsigned i = 0; i < 8; i++)
     length_bytes[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
