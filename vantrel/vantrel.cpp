@@ -106,6 +106,11 @@ read_status_t _read_line(input_line_t* line, Take take) {
     }
     read_any = true;
     if (c == '\n') break;
+    // A carriage return is rare: the plain character is kept at once.
+    if (c != '\r' && !cr_pending) {
+      _keep(line, c, take);
+      continue;
+    }
     if (cr_pending) _keep(line, '\r', take);
     cr_pending = c == '\r';
     if (!cr_pending) _keep(line, c, take);
@@ -185,8 +190,13 @@ void _get_user_input(double* data, input_line_t* line, const char* refusal_name)
       *data = REPEAT_VALUE;
       return;
     }
-    char number[INPUT_BUFFER_SIZE];
-    _normalize_decimal_separator(line->text, line->length, number);
+    // The line is read as it stands unless it holds a decimal comma.
+    char normalized[INPUT_BUFFER_SIZE];
+    const char* number = line->text;
+    if (std::memchr(line->text, ',', static_cast<std::size_t>(line->length)) != nullptr) {
+      _normalize_decimal_separator(line->text, line->length, normalized);
+      number = normalized;
+    }
     double value = 0.0;
     const char* end = parse_number(number, number + line->length, &value);
     if (end == number) {
