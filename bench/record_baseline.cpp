@@ -1,11 +1,12 @@
-// The system calls of one test record row, and nothing else: the baseline
-// that the program's record mode is timed against. Each of ROWS rounds
-// opens FILE for appending, locks it, looks at its size, its header line
-// and the end of its last line (which the new row's chain follows), appends
-// one row of the program's length in one write, syncs it, unlocks and
-// closes it, as the program does for every test.
+// The system calls of a recorded dialogue, and nothing else: the baseline
+// that the program's record mode is timed against. The dialogue's reads,
+// writes and flushes (dialogue_io.h), and spread evenly among them ROWS
+// rounds of a row's calls: open FILE for appending, lock it, look at its
+// size, its header line and the end of its last line (which the new row's
+// chain follows), append one row of the program's length in one write,
+// sync it, unlock and close it, as the program does for every test.
 //
-// Usage: record_baseline FILE ROWS
+// Usage: record_baseline FILE ROWS OUTPUT_BYTES LINES < script
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/dialogue_io.h"
 #include "vantrel/record.h"
 
 namespace {
@@ -41,29 +43,44 @@ bool set_lock(int fd, short type) {
   return fcntl(fd, F_SETLK, &region) == 0;
 }
 
+// Makes one row's calls; false, with the reason on standard error, when one
+// fails.
+bool append_row(const char* path) {
+  char first[HEADER_LINE_SIZE];
+  char end[END_WINDOW];
+  const int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  struct stat status {};
+  if (fd < 0 || !set_lock(fd, F_WRLCK) || fstat(fd, &status) != 0 ||
+      pread(fd, first, sizeof first, 0) < 0 ||
+      (status.st_size >= static_cast<off_t>(sizeof end) &&
+       pread(fd, end, sizeof end, status.st_size - static_cast<off_t>(sizeof end)) !=
+           static_cast<ssize_t>(sizeof end)) ||
+      write(fd, ROW, sizeof ROW - 1) != static_cast<ssize_t>(sizeof ROW - 1) || fsync(fd) != 0 ||
+      !set_lock(fd, F_UNLCK) || close(fd) != 0) {
+    std::perror(path);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    (void)std::fprintf(stderr, "usage: %s FILE ROWS\n", argv[0]);
+  if (argc != 5) {
+    (void)std::fprintf(stderr, "usage: %s FILE ROWS OUTPUT_BYTES LINES < script\n", argv[0]);
     return 2;
   }
   const long rows = std::strtol(argv[2], nullptr, 10);
-  char first[HEADER_LINE_SIZE];
-  char end[END_WINDOW];
-  for (long i = 0; i < rows; i++) {
-    const int fd = open(argv[1], O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    struct stat status {};
-    if (fd < 0 || !set_lock(fd, F_WRLCK) || fstat(fd, &status) != 0 ||
-        pread(fd, first, sizeof first, 0) < 0 ||
-        (status.st_size >= static_cast<off_t>(sizeof end) &&
-         pread(fd, end, sizeof end, status.st_size - static_cast<off_t>(sizeof end)) !=
-             static_cast<ssize_t>(sizeof end)) ||
-        write(fd, ROW, sizeof ROW - 1) != static_cast<ssize_t>(sizeof ROW - 1) || fsync(fd) != 0 ||
-        !set_lock(fd, F_UNLCK) || close(fd) != 0) {
-      std::perror(argv[1]);
-      return 1;
-    }
+  const long total = std::strtol(argv[3], nullptr, 10);
+  const long lines = std::strtol(argv[4], nullptr, 10);
+  if (rows < 0 || total < 0 || lines < 1) return 2;
+  static dialogue_io io(total, lines);
+  long appended = 0;
+  bool failed = false;
+  for (bool more = true; more;) {
+    more = io.next_line(&failed);
+    for (; appended < rows * io.line() / lines; appended++)
+      if (!append_row(argv[1])) return 1;
   }
-  return 0;
+  return failed ? 1 : 0;
 }

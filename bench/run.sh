@@ -89,11 +89,16 @@ echo "instructions: program $quit_instructions, banner_only $banner_instructions
 echo "== test record: time per test against the bare system calls of its row"
 # Each test's row is opened, locked, checked, chained to the end of the
 # line before it, appended, synced and closed; the baseline makes the same
-# calls for as many rows and nothing else. The record starts with 0, 10,000
+# calls for as many rows, and the dialogue's reads, writes and flushes, and
+# nothing else. The record starts with 0, 10,000
 # and 100,000 whole, chained rows: the time per test must not grow with it.
 # The file is on the build's own disk, where a sync is real.
 record_tests=200
 $bin/bench/make_script $record_tests --record >"$work/record_script.txt"
+rm -f "$work/record.csv"
+"$program" --record "$work/record.csv" <"$work/record_script.txt" >"$work/record_output.txt"
+record_bytes=$(wc -c <"$work/record_output.txt")
+record_lines=$(wc -l <"$work/record_script.txt")
 for rows in 0 10000 100000; do
   prefilled="$work/prefilled_$rows.csv"
   $bin/bench/make_record $rows >"$prefilled"
@@ -110,12 +115,14 @@ for rows in 0 10000 100000; do
   fi
   compare $record_tests "record_${rows}_rows" \
     "$program --record $work/record.csv < $work/record_script.txt" \
-    "baseline_${rows}_rows" "$bin/bench/record_baseline $work/baseline.csv $record_tests" \
+    "baseline_${rows}_rows" \
+    "$bin/bench/record_baseline $work/baseline.csv $record_tests $record_bytes $record_lines < $work/record_script.txt" \
     --prepare "cp $prefilled $work/record.csv && cp $prefilled $work/baseline.csv && sync" \
     --output=null --warmup 1 --runs 10
 done
 echo "goal: ratio <= 1.10, and the same for every record size"
-rm -f "$work"/prefilled_*.csv "$work/record.csv" "$work/baseline.csv" "$work/record_check.txt"
+rm -f "$work"/prefilled_*.csv "$work/record.csv" "$work/baseline.csv" "$work/record_check.txt" \
+  "$work/record_output.txt"
 
 echo "== --check: a record of 100,000 rows against reading it through sha256sum"
 # Nearly every row carries this build's catalogue digest and is judged
