@@ -848,6 +848,49 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
   }
 }
 
+// Each unit's state comes from the latest row of each of its sides, latest
+// meaning last in the file: PASSED when all are, FAILED when any is, else
+// INCOMPLETE (a side untested, or its latest ABORTED). A serial number is
+// one unit whatever the case it was typed in; under a second part number
+// it is another unit, and named as a finding, which is no fault.
+TEST(Record, TheCheckGivesEveryUnitItsStateFromItsSidesLatestRows) {
+  const std::string path = record_path("units.csv");
+  // 21-50-14: part numbers 1 and 2, sides 1 (Cooling Air, KPA) and
+  // 2 (Bleed Air, PSIG), both corrected. 40 LB/MIN at 0.9 KPA fails.
+  const std::string passes_cooling = "1\n100\n1.05\n1003\n22\n";
+  const std::string fails_cooling = "1\n40\n0.9\n1003\n22\n";
+  const finished_run first =
+      run_recording(path, "Jane Doe\n1\n1\nrh-301\n" + passes_cooling +       // line 2
+                              "r\n1\n1\nRH-301\n2\n50\n0.5\n1003\n22\n" +     // line 3
+                              "r\n1\n2\nRH-302\n" + fails_cooling +           // line 4
+                              "r\n1\n1\nRH-303\n" + fails_cooling +           // line 5
+                              "r\n1\n2\nrh-301\n" + passes_cooling + "q\n");  // line 6
+  const finished_run second =
+      run_recording(path, "Jane Doe\n1\n2\nRH-302\n" + passes_cooling +  // line 7
+                              "r\n1\n2\nRH-302\n2\n50\nq\n");            // line 8, ABORTED
+  ASSERT_EQ(first.end.exit_status, 0) << first.errors;
+  ASSERT_EQ(second.end.exit_status, 0) << second.errors;
+  const finished_run check = check_of(path);
+  EXPECT_EQ(check.end.exit_status, 0) << check.output;
+  const std::vector<std::string> lines = output_lines(check.output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0],
+            "line 6, serial RH-301: the serial number is also tested as part number 182820-1 "
+            "(line 2)");
+  const std::vector<std::string> units(std::find(lines.begin(), lines.end(), "units: 4") + 1,
+                                       lines.end());
+  EXPECT_EQ(units, (std::vector<std::string>{
+                       "unit RH-301, part number 182820-1: Cooling Air Side PASSED (line 2); "
+                       "Bleed Air Side PASSED (line 3); PASSED",
+                       "unit RH-301, part number 182820-2: Cooling Air Side PASSED (line 6); "
+                       "Bleed Air Side untested; INCOMPLETE",
+                       "unit RH-302, part number 182820-2: Cooling Air Side PASSED (line 7); "
+                       "Bleed Air Side ABORTED (line 8); INCOMPLETE",
+                       "unit RH-303, part number 182820-1: Cooling Air Side FAILED (line 5); "
+                       "Bleed Air Side untested; FAILED"}))
+      << check.output;
+}
+
 // A record of version 1.1 has no chain and was judged by a digest that did
 // not yet cover the method: --check holds its rows to their format only,
 // counts them as judged by another digest, and still lists the units.
