@@ -32,10 +32,9 @@ constexpr double LINE = 0.02;                        // a line of a list, 10 pt 
 constexpr double TEXT_LINE = 0.0165;                 // a line of running text at 10 pt
 constexpr double PAGE_WIDTH_POINTS = 595.28, PAGE_HEIGHT_POINTS = 841.89;
 
-// Characters of 10 pt text in a line across the page, and in the left
-// column of a side's page (DejaVu Sans averages about 5 pt a character).
+// Characters of 10 pt text in a line across the page (DejaVu Sans
+// averages about 5 pt a character).
 constexpr std::size_t PAGE_CHARACTERS = 96;
-constexpr std::size_t COLUMN_CHARACTERS = 46;
 
 // A font of the sheet at a size in points, bold or not.
 std::string font(double points, bool bold = false) {
