@@ -164,7 +164,8 @@ bool record_test(const recording_t& recording, recorded_test_t* test, const char
   prompts_keep_refusals(nullptr);  // what the retry prompt refuses is not the test's
   record_row_t row;
   record_reason_t reason;
-  bool made = false, look = false;
+  bool made = false;
+  record_attempt_t attempt{};
   for (;;) {
     if (!made) {
       // A clock that could not be read when the test started is read now.
@@ -175,13 +176,7 @@ bool record_test(const recording_t& recording, recorded_test_t* test, const char
       else
         (void)std::snprintf(reason, sizeof reason, "cannot read the clock");
     }
-    if (made) {
-      const record_append_t appended = record_append(recording.path, row, look, &reason);
-      if (appended == APPEND_DONE) break;
-      // Only an attempt that left part or all of the row behind can have
-      // written it; only then does a retry look for it.
-      look = look || appended == APPEND_FAILED_IN_FILE;
-    }
+    if (made && record_append(recording.path, row, &attempt, &reason) == APPEND_DONE) break;
     output_literal("Test not recorded: ");
     output_line(reason);
     print_error("Test not recorded: ", reason);

@@ -120,11 +120,14 @@ bool read_end(const host_file_t& file, uint64_t size, char* window, std::size_t 
   return host_read_at(&file, size - wanted, window, wanted, got) && *got == wanted;
 }
 
-// Whether the file's last line is the row, its chain holding to the line
-// before it: the row an attempt wrote and could not take back.
-bool ends_with_row(const host_file_t& file, uint64_t size, const record_row_t& row, bool* read) {
+// Whether the file's last line is the row, begun where the attempt wrote
+// it, its chain holding to the line before it: the row an attempt wrote and
+// could not take back.
+bool ends_with_row(const host_file_t& file, uint64_t size, const record_row_t& row, uint64_t row_at,
+                   bool* read) {
   char window[END_WINDOW + RECORD_ROW_SIZE];
   const std::size_t whole = row.length + RECORD_CHAIN_SIZE + 2;
+  if (size < whole || size - whole != row_at) return false;
   std::size_t got = 0;
   *read = read_end(file, size, window, END_WINDOW + whole, &got);
   if (!*read || got < whole + 1) return false;
@@ -139,11 +142,16 @@ bool ends_with_row(const host_file_t& file, uint64_t size, const record_row_t& r
 }
 
 // Takes back what a failed attempt left after base, still under the lock;
-// false, adding to the reason, when that too fails.
+// false, adding to the reason, when that too fails. Once cut back, the row
+// is not in the file for anyone who reads it, whether or not the sync of
+// the cut then succeeds.
 bool take_back(const host_file_t& file, uint64_t base, record_reason_t* reason) {
   uint64_t size = 0;
   if (host_size(&file, &size) && size <= base) return true;
-  if (host_cut_back(&file, base) && host_sync(&file)) return true;
+  if (host_cut_back(&file, base)) {
+    (void)host_sync(&file);
+    return true;
+  }
   char error[HOST_ERROR_TEXT_SIZE];
   host_error_text(error);
   const std::size_t used = std::strlen(*reason);
@@ -153,16 +161,22 @@ bool take_back(const host_file_t& file, uint64_t base, record_reason_t* reason) 
 }
 
 // Says why an attempt failed after it may have written, and takes back
-// what it wrote: the one way out of a failed write or sync.
-record_append_t fail_written(const host_file_t& file, uint64_t base, record_reason_t* reason,
-                             const char* what, const char* path, const char* after = "") {
+// what it wrote from base on, its row beginning at row_at: the one way out
+// of a failed write or sync.
+record_append_t fail_written(const host_file_t& file, uint64_t base, uint64_t row_at,
+                             record_attempt_t* attempt, record_reason_t* reason, const char* what,
+                             const char* path, const char* after = "") {
   say(reason, what, path, after);
-  return take_back(file, base, reason) ? APPEND_FAILED : APPEND_FAILED_IN_FILE;
+  if (take_back(file, base, reason)) return APPEND_FAILED;
+  attempt->left_in_file = true;
+  attempt->row_at = row_at;
+  return APPEND_FAILED_IN_FILE;
 }
 
 // What record_append does while it holds the lock.
 record_append_t append_locked(const host_file_t& file, const char* path, const record_row_t& row,
-                              bool look, record_reason_t* reason) {
+                              record_attempt_t* attempt, record_reason_t* reason) {
+  const bool look = attempt->left_in_file;
   uint64_t size = 0;
   if (!host_size(&file, &size)) {
     say(reason, "cannot read", path);
@@ -190,7 +204,7 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
     length = sizeof HEADER_LINE.text;
   } else {
     bool read = true;
-    if (look && ends_with_row(file, size, row, &read)) {
+    if (look && ends_with_row(file, size, row, attempt->row_at, &read)) {
       if (host_sync(&file)) return APPEND_DONE;
       say(reason, "cannot save", path, " to the disk");
       return APPEND_FAILED_IN_FILE;
@@ -217,15 +231,17 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
   // Whatever fails from here on, the row is taken back: a row the operator
   // is told was not recorded is not left in the file, and a retry writes it
   // afresh rather than trusting a sync that failed once.
+  const uint64_t row_at = size + (length - row.length - RECORD_CHAIN_SIZE - 2);
   std::size_t written = 0;
   if (!host_append(&file, size, bytes, length, &written))
-    return fail_written(file, size, reason, "cannot write", path);
+    return fail_written(file, size, row_at, attempt, reason, "cannot write", path);
   if (!host_sync(&file))
-    return fail_written(file, size, reason, "cannot save", path, " to the disk");
+    return fail_written(file, size, row_at, attempt, reason, "cannot save", path, " to the disk");
   // A file that got its header just now may be new: its folder's entry must
   // reach the disk too.
   if (size == 0 && !host_sync_folder(path))
-    return fail_written(file, size, reason, "cannot save the folder of", path, " to the disk");
+    return fail_written(file, size, row_at, attempt, reason, "cannot save the folder of", path,
+                        " to the disk");
   return APPEND_DONE;
 }
 
@@ -306,7 +322,7 @@ void record_make_row(record_row_t* row, const record_values_t& values) {
   if (fill.overflow) row->length = 0;
 }
 
-record_append_t record_append(const char* path, const record_row_t& row, bool look,
+record_append_t record_append(const char* path, const record_row_t& row, record_attempt_t* attempt,
                               record_reason_t* reason) {
   if (row.length == 0) {
     (void)std::snprintf(*reason, sizeof *reason, "the row is longer than %zu bytes",
@@ -323,7 +339,7 @@ record_append_t record_append(const char* path, const record_row_t& row, bool lo
     (void)host_close(&file);
     return APPEND_FAILED;
   }
-  const record_append_t result = append_locked(file, path, row, look, reason);
+  const record_append_t result = append_locked(file, path, row, attempt, reason);
   // Once the row is synced it is recorded: a failure to let go of the lock
   // or to close the file after that loses nothing (closing lets go of the
   // lock too), and reporting it would only have the row tried again.

@@ -22,6 +22,7 @@
 #define VANTREL_RECORD_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "vantrel/host.h"
 #include "vantrel/sha256.h"
@@ -104,10 +105,19 @@ enum record_append_t {
   APPEND_FAILED_IN_FILE  // it failed after a write that could not be taken back
 };
 
-// Appends the row, with its chain_sha256. look: an earlier attempt ended
-// APPEND_FAILED_IN_FILE, so the row is not written again when it already
-// is the file's last line, its chain holding to the line before it.
-record_append_t record_append(const char* path, const record_row_t& row, bool look,
+// What the attempts to append one row have left in the file: zero before
+// the first, then handed to record_append again with every retry.
+struct record_attempt_t {
+  bool left_in_file;  // an attempt failed after a write it could not take back
+  uint64_t row_at;    // where in the file that attempt's row began
+};
+
+// Appends the row, with its chain_sha256. After an attempt that left its
+// row in the file, the row is not written again when the file's last line
+// is that row, where the attempt wrote it, its chain holding to the line
+// before it: a row of the same bytes before it (two tests alike in the
+// same second) is another test's.
+record_append_t record_append(const char* path, const record_row_t& row, record_attempt_t* attempt,
                               record_reason_t* reason);
 
 // The chain_sha256 of a row whose bytes up to the comma before it are row,

@@ -86,6 +86,13 @@ std::string chained(const std::string& previous, const record_row_t& row) {
 
 const std::string HEADER = RECORD_HEADER;
 
+// A first attempt at a row: nothing left in the file before it.
+record_attempt_t* fresh() {
+  static record_attempt_t attempt;
+  attempt = record_attempt_t{};
+  return &attempt;
+}
+
 TEST(RecordRow, HoldsEveryColumnInOrderUpToTheChain) {
   record_row_t row;
   record_make_row(&row, values(&sides[0], "SN-1", true));
@@ -167,7 +174,7 @@ TEST(RecordRow, ThatDoesNotFitIsRefusedNotCut) {
   record_make_row(&row, v);
   EXPECT_EQ(row.length, 0U);
   record_reason_t reason;
-  EXPECT_EQ(record_append(file.path, row, false, &reason), APPEND_FAILED);
+  EXPECT_EQ(record_append(file.path, row, fresh(), &reason), APPEND_FAILED);
   EXPECT_STREQ(reason, "the row is longer than 4096 bytes");
   EXPECT_EQ(std::fopen(file.path, "rb"), nullptr) << "no file made for it";
 }
@@ -182,8 +189,8 @@ TEST(RecordRow, EachRowIsChainedToTheLineBeforeIt) {
   record_make_row(&second, values(&sides[0], "SN-1", true));
   record_make_row(&third, values(&sides[1], "SN-2", true));
   record_reason_t reason;
-  ASSERT_EQ(record_append(file.path, first, false, &reason), APPEND_DONE) << reason;
-  ASSERT_EQ(record_append(file.path, second, false, &reason), APPEND_DONE) << reason;
+  ASSERT_EQ(record_append(file.path, first, fresh(), &reason), APPEND_DONE) << reason;
+  ASSERT_EQ(record_append(file.path, second, fresh(), &reason), APPEND_DONE) << reason;
   const std::string one = chained(HEADER, first);
   const std::string two = chained(one.substr(0, one.size() - 2), second);
   EXPECT_EQ(file_text(file.path), HEADER + "\r\n" + one + two);
@@ -192,36 +199,47 @@ TEST(RecordRow, EachRowIsChainedToTheLineBeforeIt) {
     std::ofstream torn(file.path, std::ios::binary | std::ios::app);
     torn << "2026-12-31T09:12:41+05:45,bench";
   }
-  ASSERT_EQ(record_append(file.path, third, false, &reason), APPEND_DONE) << reason;
+  ASSERT_EQ(record_append(file.path, third, fresh(), &reason), APPEND_DONE) << reason;
   EXPECT_EQ(file_text(file.path), HEADER + "\r\n" + one + two +
                                       "2026-12-31T09:12:41+05:45,bench\r\n" +
                                       chained("2026-12-31T09:12:41+05:45,bench", third));
 }
 
-// A retry looks for its row only when told an attempt left it in the file,
-// and then trusts it only when its chain holds to the line before it.
+// A retry looks for its row only after an attempt left it in the file,
+// and then trusts it only where that attempt wrote it and when its chain
+// holds to the line before it.
 TEST(RecordRow, ARetryTrustsOnlyItsOwnChainedRow) {
   const removed_at_end file("record_row_test.csv");
   record_row_t first, second;
   record_make_row(&first, values(&sides[0], "SN-1", true));
   record_make_row(&second, values(&sides[1], "SN-2", true));
   record_reason_t reason;
-  ASSERT_EQ(record_append(file.path, first, false, &reason), APPEND_DONE) << reason;
+  ASSERT_EQ(record_append(file.path, first, fresh(), &reason), APPEND_DONE) << reason;
   const std::string after_first = file_text(file.path);
-  EXPECT_EQ(record_append(file.path, first, true, &reason), APPEND_DONE) << reason;
+  const uint64_t first_at = HEADER.size() + 2;
+  record_attempt_t left{true, first_at};
+  EXPECT_EQ(record_append(file.path, first, &left, &reason), APPEND_DONE) << reason;
   EXPECT_EQ(file_text(file.path), after_first) << "found, not written again";
-  EXPECT_EQ(record_append(file.path, first, false, &reason), APPEND_DONE) << reason;
+  EXPECT_EQ(record_append(file.path, first, fresh(), &reason), APPEND_DONE) << reason;
   const std::string after_again = file_text(file.path);
   EXPECT_GT(after_again.size(), after_first.size()) << "not looked for: written";
-  // Its bytes as the last line, but a chain that does not hold: not its own.
+  // The same bytes, chained, as the file's last line, but not where the
+  // failed attempt wrote: another test's row alike in every value.
+  left = {true, after_again.size()};
+  EXPECT_EQ(record_append(file.path, first, &left, &reason), APPEND_DONE) << reason;
+  const std::string after_third = file_text(file.path);
+  EXPECT_GT(after_third.size(), after_again.size()) << "another test's row: written";
+  // Its bytes as the last line where the attempt wrote, but a chain that
+  // does not hold: not its own.
   const std::string forged = text_of(second) + std::string(64, '0') + "\r\n";
   {
     std::ofstream out(file.path, std::ios::binary | std::ios::app);
     out << forged;
   }
-  EXPECT_EQ(record_append(file.path, second, true, &reason), APPEND_DONE) << reason;
+  left = {true, after_third.size()};
+  EXPECT_EQ(record_append(file.path, second, &left, &reason), APPEND_DONE) << reason;
   EXPECT_EQ(file_text(file.path),
-            after_again + forged + chained(forged.substr(0, forged.size() - 2), second));
+            after_third + forged + chained(forged.substr(0, forged.size() - 2), second));
 }
 
 // A record of version 1.1 is refused at start, for --check to read.
@@ -271,14 +289,14 @@ TEST(RecordRow, ARowWhoseSyncFailsIsTakenBackAndWrittenAfresh) {
   record_make_row(&first, values(&sides[0], "SN-1", true));
   record_make_row(&second, values(&sides[1], "SN-2", true));
   record_reason_t reason;
-  ASSERT_EQ(record_append(path, first, false, &reason), APPEND_DONE) << reason;
+  ASSERT_EQ(record_append(path, first, fresh(), &reason), APPEND_DONE) << reason;
   const std::string before = file_text(path);
   syncs_before_a_failure = 0;
-  EXPECT_EQ(record_append(path, second, false, &reason), APPEND_FAILED);
+  EXPECT_EQ(record_append(path, second, fresh(), &reason), APPEND_FAILED);
   EXPECT_STREQ(reason, "cannot save record_row_sync_test.csv to the disk: Input/output error");
   EXPECT_EQ(file_text(path), before);
   syncs = 0;
-  EXPECT_EQ(record_append(path, second, false, &reason), APPEND_DONE) << reason;
+  EXPECT_EQ(record_append(path, second, fresh(), &reason), APPEND_DONE) << reason;
   EXPECT_EQ(file_text(path), before + chained(before.substr(0, before.size() - 2), second));
   EXPECT_EQ(syncs, 1);
 }
@@ -292,13 +310,13 @@ TEST(RecordRow, AFolderSyncThatFailsIsDoneAgainOnRetry) {
   record_make_row(&row, values(&sides[0], "SN-1", true));
   record_reason_t reason;
   syncs_before_a_failure = 1;  // the file's sync passes, the folder's fails
-  EXPECT_EQ(record_append(path, row, false, &reason), APPEND_FAILED);
+  EXPECT_EQ(record_append(path, row, fresh(), &reason), APPEND_FAILED);
   EXPECT_STREQ(reason,
                "cannot save the folder of record_row_folder_test.csv to the disk: "
                "Input/output error");
   EXPECT_EQ(file_text(path), "");
   syncs = 0;
-  EXPECT_EQ(record_append(path, row, false, &reason), APPEND_DONE) << reason;
+  EXPECT_EQ(record_append(path, row, fresh(), &reason), APPEND_DONE) << reason;
   EXPECT_EQ(file_text(path), HEADER + "\r\n" + chained(HEADER, row));
   EXPECT_EQ(syncs, 2) << "the file's sync and the folder's";
 }
