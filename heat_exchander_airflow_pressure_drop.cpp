@@ -150,7 +150,33 @@ struct recorded_test_t {
   char recorded_at[HOST_TIME_TEXT_SIZE];
   bool started_at_read;
   refused_entries_t refused;
+  // The row once made, with the time its verdict was printed or it was
+  // quit, so that every attempt writes the same row; what they left.
+  bool made;
+  record_row_t row;
+  record_attempt_t attempt;
 };
+
+// The run's record, and its test whose row is not yet written, or nullptr:
+// what a run whose output fails still owes the record.
+const recording_t* run_recording = nullptr;
+recorded_test_t* test_owed = nullptr;
+
+// One attempt at the test's row: made first, with its times, should it not
+// have been; true once it is on the disk, else the reason.
+bool try_recording(const recording_t& recording, recorded_test_t* test, record_reason_t* reason) {
+  if (!test->made) {
+    // A clock that could not be read when the test started is read now.
+    if (!test->started_at_read) test->started_at_read = host_local_time(test->started_at);
+    test->made = test->started_at_read && host_local_time(test->recorded_at);
+    if (!test->made) {
+      (void)std::snprintf(*reason, sizeof *reason, "cannot read the clock");
+      return false;
+    }
+    record_make_row(&test->row, test->values);
+  }
+  return record_append(recording.path, test->row, &test->attempt, reason) == APPEND_DONE;
+}
 
 // How a test ended.
 enum test_end_t { TEST_REPEAT, TEST_QUIT, TEST_QUIT_UNRECORDED };
@@ -162,29 +188,21 @@ enum test_end_t { TEST_REPEAT, TEST_QUIT, TEST_QUIT_UNRECORDED };
 // a retry writes the same row.
 bool record_test(const recording_t& recording, recorded_test_t* test, const char* recorded) {
   prompts_keep_refusals(nullptr);  // what the retry prompt refuses is not the test's
-  record_row_t row;
   record_reason_t reason;
-  bool made = false;
-  record_attempt_t attempt{};
   for (;;) {
-    if (!made) {
-      // A clock that could not be read when the test started is read now.
-      if (!test->started_at_read) test->started_at_read = host_local_time(test->started_at);
-      made = test->started_at_read && host_local_time(test->recorded_at);
-      if (made)
-        record_make_row(&row, test->values);
-      else
-        (void)std::snprintf(reason, sizeof reason, "cannot read the clock");
-    }
-    if (made && record_append(recording.path, row, &attempt, &reason) == APPEND_DONE) break;
+    if (try_recording(recording, test, &reason)) break;
     output_literal("Test not recorded: ");
     output_line(reason);
     print_error("Test not recorded: ", reason);
     uint16_t command = 0;
     get_record_retry_command(&command);
-    if (command == USER_COMMAND_QUIT) return false;
+    if (command == USER_COMMAND_QUIT) {
+      test_owed = nullptr;
+      return false;
+    }
     output_literal("\n");
   }
+  test_owed = nullptr;
   output_text(recorded);
   output_line(recording.path);
   return true;
@@ -212,6 +230,22 @@ void start_recorded_test(const recording_t& recording, recorded_test_t* test,
   values.program_version = program_version;
   values.platform = HOST_PLATFORM;
   values.catalogue_sha256 = recording.digest;
+  test->made = false;
+  test->attempt = record_attempt_t{};
+  test_owed = test;
+}
+
+// The last words of a run with --record whose output failed: the test it
+// owes a row gets that row, tried once (no one can be asked to retry), then
+// the run ends as a signal that broke it would have ended it.
+void settle_record(void) {
+  if (test_owed != nullptr && run_recording != nullptr) {
+    record_reason_t reason;
+    if (!try_recording(*run_recording, test_owed, &reason))
+      print_error("Test not recorded: ", reason);
+    test_owed = nullptr;
+  }
+  host_end_interrupted();
 }
 
 // Ends a test that was quit: in a run with --record, once its serial
@@ -354,6 +388,8 @@ int run_recorded_tests(const char* path) {
     return EXIT_REFUSED;
   }
   catalogue_digest(program_catalogue, recording.digest);
+  run_recording = &recording;
+  output_on_failure(settle_record);
   console_prepare();
   get_operator_name(&recording.operator_name);
   if (recording.operator_name[0] == '\0') {

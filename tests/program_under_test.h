@@ -241,10 +241,17 @@ class live_program {
   }
 
   // Ends the input, reads the rest of the output and waits for the end.
+  // Stops reading the output, as a reader that went away does: the
+  // program's next write meets a broken pipe.
+  void stop_reading() {
+    (void)close(output_);
+    output_ = -1;
+  }
+
   program_end finish() {
     (void)close(input_);
     input_ = -1;
-    output_text_ += process_test::read_all(output_);
+    if (output_ >= 0) output_text_ += process_test::read_all(output_);
     const program_end end = wait_for_program(pid_);
     pid_ = 0;
     return end;

@@ -891,6 +891,34 @@ TEST(Record, TheCheckGivesEveryUnitItsStateFromItsSidesLatestRows) {
       << check.output;
 }
 
+// A reader of the output that goes away (a pipe to a pager or a log that
+// was closed) ends the run, but the test under way still gets its ABORTED
+// row first; the run then ends by SIGPIPE, or with status 1 where there is
+// no such signal.
+TEST(Record, ATestWhoseOutputBreaksIsRecordedAsAborted) {
+  const std::string path = record_path("broken_output.csv");
+  live_program run({"--record", path_for_program(path)});
+  ASSERT_TRUE(run.wait_for("Enter the operator name (or 'q' to quit):"));
+  for (const char* line : {"Jane Doe", "1", "1", "sn-43", "1"}) run.type(line);
+  ASSERT_TRUE(run.wait_for(as_written("Enter airflow in LB/MIN (or 'q' to quit):\n> ")))
+      << run.output();
+  run.stop_reading();
+  run.type("100");
+  const program_end end = run.finish();
+  if (windows_program())
+    EXPECT_EQ(end.exit_status, 1);
+  else
+    EXPECT_EQ(end.signal, SIGPIPE) << "status " << end.exit_status;
+  EXPECT_NE(run.errors().find("cannot write standard output"), std::string::npos) << run.errors();
+  csv_records_t rows;
+  ASSERT_TRUE(parse_csv(read_file(path), &rows));
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[1][record_check::SERIAL_NUMBER], "SN-43");
+  EXPECT_EQ(rows[1][record_check::RESULT], "ABORTED");
+  EXPECT_EQ(rows[1][record_check::SERIAL_NUMBER + 1], "Cooling Air Side");
+  expect_clean_check(path, 0);
+}
+
 // A record of version 1.1 has no chain and was judged by a digest that did
 // not yet cover the method: --check holds its rows to their format only,
 // counts them as judged by another digest, and still lists the units.

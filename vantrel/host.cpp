@@ -546,7 +546,10 @@ bool host_catch_interruptions() {
   struct sigaction action {};
   action.sa_handler = note_interruption;
   if (sigemptyset(&action.sa_mask) != 0) return false;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+  // SIGPIPE too: a reader of the output that went away fails the write,
+  // and the test under way still gets its row before the signal ends the
+  // run.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
     if (sigaction(signal, &action, nullptr) != 0) return failed(static_cast<unsigned long>(errno));
   return true;
 }

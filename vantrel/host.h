@@ -80,7 +80,7 @@ bool host_local_time(char (&text)[HOST_TIME_TEXT_SIZE]);
 constexpr std::size_t HOST_NAME_TEXT_SIZE = 256;
 bool host_name(char (&text)[HOST_NAME_TEXT_SIZE]);
 
-// An interruption of the run (Ctrl-C, SIGTERM, SIGHUP; on Windows Ctrl-C,
+// An interruption of the run (Ctrl-C, SIGTERM, SIGHUP, a broken pipe; on Windows Ctrl-C,
 // Ctrl-Break, closing the console window), once host_catch_interruptions
 // has been called: 0 until one comes. A record run catches them so that
 // the test under way still gets its row: a read that waits for the

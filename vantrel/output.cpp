@@ -24,13 +24,20 @@ using output_detail::buffer;
 using output_detail::BUFFER_SIZE;
 using output_detail::used;
 
-// Reports a failed write of standard output and ends the run with status 1.
-// The output that could not be written is not tried again on the way out.
+// What a failed write does before the run ends, or nullptr.
+void (*failure_words)(void) = nullptr;
+
+// Reports a failed write of standard output, says the run's last words and
+// ends the run with status 1. The output that could not be written is not
+// tried again on the way out.
 [[noreturn]] void fail_write(void) {
   const int error = errno;
   (void)std::fprintf(stderr,
                      "heat_exchander_airflow_pressure_drop: cannot write standard output: %s\n",
                      console_write_error(error));
+  void (*last_words)(void) = failure_words;
+  failure_words = nullptr;  // said once, whatever they write
+  if (last_words != nullptr) last_words();
   std::_Exit(1);
 }
 
@@ -49,6 +56,8 @@ void hand_over(void) {
 }
 
 }  // namespace
+
+void output_on_failure(void (*last_words)(void)) { failure_words = last_words; }
 
 void output_detail::append_in_pieces(const char* bytes, std::size_t length) {
   while (length > 0) {

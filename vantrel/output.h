@@ -6,7 +6,8 @@
 // A write that fails is a failed run, not a quiet one: the program names the
 // system's reason on standard error and exits with status 1, so a replayed
 // test whose record was lost never looks finished. A closed pipe keeps the
-// platform's default (SIGPIPE on POSIX).
+// platform's default (SIGPIPE on POSIX) unless the run catches it. Before it
+// exits, the run's last words are said (output_on_failure), once.
 #ifndef VANTREL_OUTPUT_H
 #define VANTREL_OUTPUT_H
 
@@ -71,5 +72,9 @@ void output_prepare(void);
 
 // Hands everything appended so far to standard output and flushes it.
 void output_flush(void);
+
+// Sets what a failed write does before the run ends with status 1: what
+// must still be written elsewhere (a started test's row). nullptr: nothing.
+void output_on_failure(void (*last_words)(void));
 
 #endif  // VANTREL_OUTPUT_H
