@@ -771,6 +771,7 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
     const char* name;
     std::size_t line;  // where the first finding must be
     std::string (*edit)(std::vector<std::string> lines, std::size_t failed);
+    const char* shows = "";  // a text the check's output must hold
   } cases[] = {
       {"a digit changed", 4,
        [](std::vector<std::string> l, std::size_t) {
@@ -806,7 +807,39 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
        [](std::vector<std::string> l, std::size_t) {
          l[3].resize(l[3].size() / 2);
          return joined(l);
-       }},
+       },
+       "torn lines: 1;"},
+      {"a row torn inside its chain", 4,
+       [](std::vector<std::string> l, std::size_t) {
+         l[3].resize(l[3].size() - 10);
+         return joined(l);
+       },
+       "torn lines: 1;"},
+      {"a header that ends in LF alone", 1,
+       [](std::vector<std::string> l, std::size_t) {
+         const std::string text = joined(l);
+         return text.substr(0, l[0].size()) + "\n" + text.substr(l[0].size() + 2);
+       },
+       "line 1: a line that ends in LF without CR"},
+      {"a unit name with a control character, the chain made again", 3,
+       [](std::vector<std::string> l, std::size_t) {
+         std::vector<std::string> f = fields_of(l[2]);
+         f[4] += '\x01';
+         l[2] = row_of(f);
+         chain_again(&l, 2);
+         return joined(l);
+       },
+       "not printable ASCII"},
+      {"an airflow written longer than need be, the chain made again", 3,
+       [](std::vector<std::string> l, std::size_t) {
+         std::vector<std::string> f = fields_of(l[2]);
+         f[10] += f[10].find('.') == std::string::npos ? ".0" : "0";
+         l[2] = row_of(f);
+         chain_again(&l, 2);
+         return joined(l);
+       },
+       // Its format is at fault, and it is still judged again.
+       "judged again by this build: 6 equal, 0 differing"},
       {"a limit changed and the chain made again", 4,
        [](std::vector<std::string> l, std::size_t) {
          std::vector<std::string> f = fields_of(l[3]);
@@ -845,7 +878,56 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
     for (std::size_t line = 2; line < c.line; line++)
       EXPECT_FALSE(finds_at(check.output, line)) << "nothing before it\n" << check.output;
     EXPECT_EQ(read_file(copy), c.edit(day, failed)) << "the check changes nothing";
+    EXPECT_NE(check.output.find(c.shows), std::string::npos) << c.shows << "\n" << check.output;
   }
+  // A station without a name (a host that has none) is no fault.
+  std::vector<std::string> nameless = day;
+  for (std::size_t i = 1; i < nameless.size(); i++) {
+    std::vector<std::string> f = fields_of(nameless[i]);
+    f[2].clear();
+    nameless[i] = row_of(f);
+  }
+  chain_again(&nameless, 1);
+  const std::string copy = record_path("audited_copy.csv");
+  write_file(copy, joined(nameless));
+  expect_clean_check(copy, 6);
+}
+
+// What is no record is refused with status 2 and its reason in one line,
+// and nothing on standard output: a missing file, a folder, another
+// program's file, and a pipe, which the check neither waits on nor reads.
+TEST(Record, TheCheckRefusesWhatIsNoRecord) {
+  const std::string folder = record_path("check_folder");
+  (void)mkdir(folder.c_str(), 0700);
+  const std::string missing = temp_path("no_such_record.csv");
+  const std::string foreign = record_path("check_foreign.csv");
+  write_file(foreign, "date,serial,result\r\n2026-01-01,1,ok\r\n");
+  const std::string fifo = record_path("check_fifo");
+  (void)std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const struct {
+    std::string path, reason;
+    bool on_wine;
+  } cases[] = {
+      {missing, "cannot open " + path_for_program(missing) + ": No such file or directory", true},
+      {folder, "cannot open " + path_for_program(folder) + ": Is a directory", true},
+      {foreign,
+       path_for_program(foreign) + " is not a test record: its first line is not a record header",
+       true},
+      // Wine opens a FIFO as a file of its own kind, which this does not test.
+      {fifo, "cannot open " + path_for_program(fifo) + ": not a regular file", false},
+  };
+  for (const auto& c : cases) {
+    if (windows_program() && !c.on_wine) continue;
+    SCOPED_TRACE(c.path);
+    const finished_run check = check_of(c.path);
+    EXPECT_EQ(check.end.exit_status, 2);
+    EXPECT_EQ(check.output, "");
+    EXPECT_EQ(check.errors, as_written(NAME + c.reason + "\n"));
+  }
+  (void)rmdir(folder.c_str());
+  (void)std::remove(foreign.c_str());
+  (void)std::remove(fifo.c_str());
 }
 
 // Each unit's state comes from the latest row of each of its sides, latest

@@ -31,18 +31,40 @@ namespace {
 
 constexpr unsigned LOCK_WAIT_MS = 10000;
 
-// Why the last call failed: the system's error number, or the lock that
-// would not come.
+// Why the last call failed: the system's error number, the lock that would
+// not come, or a file to be read that is no file on a disk (a pipe or a
+// device, which could block the read or give different bytes on a second
+// read).
+enum class failure_kind { system, locked, not_a_file };
 struct failure_t {
-  bool locked;
+  failure_kind kind;
   unsigned long error;  // errno, or GetLastError() on Windows
 };
-failure_t last_failure = {false, 0};
+failure_t last_failure = {failure_kind::system, 0};
 
 // Records the system's error of a failed call; false, for returning.
 bool failed(unsigned long error) {
-  last_failure = {false, error};
+  last_failure = {failure_kind::system, error};
   return false;
+}
+
+// Records a failure that is not the system's error; false, for returning.
+bool failed_for(failure_kind kind) {
+  last_failure = {kind, 0};
+  return false;
+}
+
+// The words for a failure that is not the system's error, or nullptr.
+const char* own_words() {
+  switch (last_failure.kind) {
+    case failure_kind::locked:
+      return "locked by another program";
+    case failure_kind::not_a_file:
+      return "not a regular file";
+    case failure_kind::system:
+      break;
+  }
+  return nullptr;
 }
 
 // Writes the sign, hours and minutes of an offset east of UTC: "+05:45".
@@ -133,8 +155,7 @@ bool take_lock(host_file_t* file, short type) {
     if (set_lock(descriptor_of(file), type)) return true;
     if (errno != EAGAIN && errno != EACCES) return failed(static_cast<unsigned long>(errno));
     if (now_ms() > deadline) {
-      last_failure = {true, 0};
-      return false;
+      return failed_for(failure_kind::locked);
     }
     const timespec millisecond = {0, 1000000};
     (void)nanosleep(&millisecond, nullptr);
@@ -177,7 +198,11 @@ bool host_open(host_file_t* file, const char* path) {
 
 bool host_open_to_read(host_file_t* file, const char* path) {
   // Shared with every writer: checking a record never stands in a bench's way.
-  return open_shared(file, path, GENERIC_READ, OPEN_EXISTING);
+  if (!open_shared(file, path, GENERIC_READ, OPEN_EXISTING)) return false;
+  if (GetFileType(handle_of(file)) == FILE_TYPE_DISK) return true;
+  (void)CloseHandle(handle_of(file));
+  file->handle = 0;
+  return failed_for(failure_kind::not_a_file);
 }
 
 namespace {
@@ -194,8 +219,7 @@ bool take_lock(host_file_t* file, DWORD kind) {
     const DWORD error = GetLastError();
     if (error != ERROR_LOCK_VIOLATION) return failed(error);
     if (GetTickCount64() > deadline) {
-      last_failure = {true, 0};
-      return false;
+      return failed_for(failure_kind::locked);
     }
     Sleep(1);
   }
@@ -269,10 +293,8 @@ bool host_close(host_file_t* file) {
 }
 
 void host_error_text(char (&text)[HOST_ERROR_TEXT_SIZE]) {
-  const char* words = nullptr;
-  if (last_failure.locked) {
-    words = "locked by another program";
-  } else {
+  const char* words = own_words();
+  if (words == nullptr) {
     switch (last_failure.error) {
       case ERROR_SHARING_VIOLATION:
         words = "open in another program that does not share it";
@@ -412,17 +434,20 @@ bool host_open(host_file_t* file, const char* path) {
 }
 
 bool host_open_to_read(host_file_t* file, const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // O_NONBLOCK: a FIFO with no writer must not hold the open; it is
+  // refused below, and a regular file's reads ignore the flag.
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return failed(static_cast<unsigned long>(errno));
   struct stat status {};
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const unsigned long error =
-        S_ISDIR(status.st_mode) ? EISDIR : static_cast<unsigned long>(errno);
-    (void)close(fd);
-    return failed(error);
+  const bool stated = fstat(fd, &status) == 0;
+  const unsigned long error = static_cast<unsigned long>(errno);
+  if (stated && S_ISREG(status.st_mode)) {
+    file->handle = fd;
+    return true;
   }
-  file->handle = fd;
-  return true;
+  (void)close(fd);
+  if (!stated) return failed(error);
+  return S_ISDIR(status.st_mode) ? failed(EISDIR) : failed_for(failure_kind::not_a_file);
 }
 
 bool host_lock(host_file_t* file) { return take_lock(file, F_WRLCK); }
@@ -513,8 +538,8 @@ bool host_close(host_file_t* file) {
 }
 
 void host_error_text(char (&text)[HOST_ERROR_TEXT_SIZE]) {
-  if (last_failure.locked)
-    (void)std::snprintf(text, sizeof text, "locked by another program");
+  if (const char* words = own_words())
+    (void)std::snprintf(text, sizeof text, "%s", words);
   else
     (void)std::snprintf(text, sizeof text, "%s",
                         std::strerror(static_cast<int>(last_failure.error)));

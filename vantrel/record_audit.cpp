@@ -18,6 +18,10 @@
 
 namespace {
 
+// The longest field read as a number; the program writes at most
+// SHORTEST_TEXT_MAX characters, a spreadsheet a few more.
+constexpr std::size_t FIELD_NUMBER_MAX = 64;
+
 // A line longer than this is no row (a row is at most RECORD_ROW_SIZE; a
 // spreadsheet's quotes may make it longer, and it is still read).
 constexpr std::size_t LINE_BYTES_MAX = 2 * RECORD_ROW_SIZE;
@@ -172,19 +176,24 @@ bool split(const char* text, std::size_t length, row_t* into) {
   }
 }
 
+// Reads a finite number written in any way the program reads one; false
+// when the field holds none.
+bool value_of(const field_t& field, double* value) {
+  if (field.length == 0 || field.length > FIELD_NUMBER_MAX) return false;
+  char text[FIELD_NUMBER_MAX + 1];
+  std::memcpy(text, field.text, field.length);
+  text[field.length] = '\0';
+  return parse_number(text, text + field.length, value) == text + field.length &&
+         std::isfinite(*value);
+}
+
 // Reads a number written as the program writes one: the shortest text that
 // reads back to the same finite double.
 bool read_number(const field_t& field, double* value) {
-  if (field.length == 0 || field.length > SHORTEST_TEXT_MAX) return false;
-  char text[SHORTEST_TEXT_MAX + 1];
-  std::memcpy(text, field.text, field.length);
-  text[field.length] = '\0';
-  if (parse_number(text, text + field.length, value) != text + field.length ||
-      !std::isfinite(*value))
-    return false;
+  if (!value_of(field, value)) return false;
   char again[SHORTEST_TEXT_MAX];
   return format_shortest(again, *value) == field.length &&
-         std::memcmp(again, text, field.length) == 0;
+         std::memcmp(again, field.text, field.length) == 0;
 }
 
 // True for a digit.
@@ -234,20 +243,26 @@ bool is_name(const field_t& field, bool capitals) {
   return true;
 }
 
-// True for printable ASCII, at least one character.
-bool is_printable(const field_t& field) {
-  if (field.length == 0) return false;
+// True when every character is printable ASCII.
+bool is_text(const field_t& field) {
   for (std::size_t i = 0; i < field.length; i++)
     if (field.text[i] < ' ' || field.text[i] > '~') return false;
   return true;
 }
 
-// True for 64 lower-case hexadecimal digits.
-bool is_digest(const field_t& field) {
-  if (field.length != SHA256_HEX_SIZE - 1) return false;
+// True for printable ASCII, at least one character.
+bool is_printable(const field_t& field) { return field.length > 0 && is_text(field); }
+
+// True when every character is a lower-case hexadecimal digit.
+bool is_hex(const field_t& field) {
   for (std::size_t i = 0; i < field.length; i++)
     if (!digit(field.text[i]) && !(field.text[i] >= 'a' && field.text[i] <= 'f')) return false;
   return true;
+}
+
+// True for 64 lower-case hexadecimal digits.
+bool is_digest(const field_t& field) {
+  return field.length == SHA256_HEX_SIZE - 1 && is_hex(field);
 }
 
 // True for the entries refused in a test as the row keeps them. A field
@@ -434,12 +449,14 @@ bool check_formats(audit_t* audit, const field_t* f, const field_t* serial,
   };
   if ((current && !is_time(f[l.started_at])) || !is_time(f[l.recorded_at]))
     fault("a time that is not ISO 8601 to the second with its offset");
-  if (!is_printable(f[l.station])) fault("a station name that is not printable ASCII");
+  // A station whose host has no name records an empty one.
+  if (!is_text(f[l.station])) fault("a station name that is not printable ASCII");
   if (!is_name(f[l.operator_name], false)) fault("an operator name that the prompt refuses");
   if (!is_name(f[l.serial_number], current))
     fault(current ? "a serial number that the prompt refuses, or not in capitals"
                   : "a serial number that the prompt refuses");
-  if (f[l.unit].length == 0 || f[l.part_number].length == 0) fault("no unit or part number");
+  if (!is_printable(f[l.unit]) || !is_printable(f[l.part_number]) || !is_text(f[l.side]))
+    fault("no unit or part number, or a unit, part number or side that is not printable ASCII");
   const bool passed = is(f[l.result], "PASSED"), failed = is(f[l.result], "FAILED");
   const bool aborted = current && is(f[l.result], "ABORTED");
   if (!passed && !failed && !aborted) fault("a result that is not PASSED, FAILED or ABORTED");
@@ -512,12 +529,6 @@ bool check_formats(audit_t* audit, const field_t* f, const field_t* serial,
   return ok;
 }
 
-// The reading's value, or 0.0 for an empty field.
-double value_of(const field_t& field) {
-  double value = 0.0;
-  return field.length > 0 && read_number(field, &value) ? value : 0.0;
-}
-
 // True when the two doubles are the same bits.
 bool same_bits(double a, double b) {
   uint64_t a_bits = 0, b_bits = 0;
@@ -537,10 +548,15 @@ void judge_again(audit_t* audit, const field_t* f, const field_t* serial, record
     finding(*audit, serial, "no such unit, part number and side in this build's catalogue");
     return;
   }
-  const double airflow = value_of(f[l.airflow]), pressure = value_of(f[l.airflow_pressure]);
-  const double barometric = value_of(f[l.barometric_pressure]);
-  const double temperature = value_of(f[l.air_temperature]);
   const bool corrected = side->recalculated_required;
+  double airflow = 0.0, pressure = 0.0, barometric = 0.0, temperature = 0.0;
+  double limit = 0.0, corrected_pressure = 0.0;
+  if (!value_of(f[l.airflow], &airflow) || !value_of(f[l.airflow_pressure], &pressure) ||
+      !value_of(f[l.limit], &limit) ||
+      (corrected && (!value_of(f[l.barometric_pressure], &barometric) ||
+                     !value_of(f[l.air_temperature], &temperature) ||
+                     !value_of(f[l.corrected], &corrected_pressure))))
+    return;  // a number missing or unreadable, which its format finding names
   bool equal = true;
   char text[SHORTEST_TEXT_MAX + 1];
   const auto shortest = [&text](double value) {
@@ -574,7 +590,6 @@ void judge_again(audit_t* audit, const field_t* f, const field_t* serial, record
     }
   if (equal) {
     const verdict_t verdict = judge_test(side, airflow, pressure, barometric, temperature);
-    const double limit = value_of(f[l.limit]);
     if (!same_bits(limit, verdict.pressure_drop_limit)) {
       equal = false;
       char recorded[SHORTEST_TEXT_MAX + 1];
@@ -582,7 +597,6 @@ void judge_again(audit_t* audit, const field_t* f, const field_t* serial, record
       finding(*audit, serial, "max_allowed_pressure_drop %s, this build gives %s", recorded,
               shortest(verdict.pressure_drop_limit));
     }
-    const double corrected_pressure = value_of(f[l.corrected]);
     if (corrected && !same_bits(corrected_pressure, verdict.corrected_airflow_pressure)) {
       equal = false;
       char recorded[SHORTEST_TEXT_MAX + 1];
@@ -617,12 +631,20 @@ void check_chain(audit_t* audit, const char* text, std::size_t length, const fie
   audit->last_chain[SHA256_HEX_SIZE - 1] = '\0';
 }
 
+// True for a row cut short inside its chain_sha256: every field there, the
+// last one fewer than 64 hexadecimal digits.
+bool cut_in_chain(const row_t& split_row, const layout_t& l) {
+  if (l.chain_sha256 < 0 || split_row.count != l.columns) return false;
+  const field_t& chain = split_row.fields[l.chain_sha256];
+  return chain.length < SHA256_HEX_SIZE - 1 && is_hex(chain);
+}
+
 // Checks one row: the line's text without its line break.
 void check_row(audit_t* audit, const char* text, std::size_t length, bool torn_end) {
   const layout_t& l = *audit->layout;
   const bool whole = split(text, length, &row) && row.count >= l.columns;
   const field_t* serial = row.count > l.serial_number ? &row.fields[l.serial_number] : nullptr;
-  if (torn_end || (!whole && row.count < l.columns)) {
+  if (torn_end || (!whole && row.count < l.columns) || (whole && cut_in_chain(row, l))) {
     audit->counts.torn++;
     finding(*audit, serial, "a torn line: a row cut short (its test was never recorded)");
     return;
@@ -645,27 +667,28 @@ void check_row(audit_t* audit, const char* text, std::size_t length, bool torn_e
       finding(*audit, serial, "no chain_sha256 of 64 hexadecimal digits at the row's end");
     }
   }
-  if (formats || is(f[l.result], "PASSED") || is(f[l.result], "FAILED") ||
-      is(f[l.result], "ABORTED")) {
+  const bool valid_result =
+      is(f[l.result], "PASSED") || is(f[l.result], "FAILED") || is(f[l.result], "ABORTED");
+  if (formats || valid_result) {
     uint64_t& counted = result == RESULT_PASSED   ? audit->counts.passed
                         : result == RESULT_FAILED ? audit->counts.failed
                                                   : audit->counts.aborted;
     counted++;
   }
-  if (formats && result != RESULT_ABORTED) {
-    if (l.chain_sha256 >= 0 && is(f[l.catalogue_sha256], audit->digest)) {
-      judge_again(audit, f, serial, result);
-    } else {
-      // The limits and the method it was judged by are not this build's:
-      // no fault, and nothing this build can hold it to.
-      audit->counts.other_digest++;
-      finding(*audit, serial,
-              "judged by catalogue digest %.8s..., not this build's: not judged again",
-              f[l.catalogue_sha256].text);
-    }
+  const bool completed = valid_result && result != RESULT_ABORTED;
+  if (completed && l.chain_sha256 >= 0 && is(f[l.catalogue_sha256], audit->digest)) {
+    // Judged even when a field's format is at fault: a number written
+    // longer than need be, or a time a spreadsheet rewrote, does not stop
+    // the verdict from being held to this build's.
+    judge_again(audit, f, serial, result);
+  } else if (completed && formats) {
+    // The limits and the method it was judged by are not this build's:
+    // no fault, and nothing this build can hold it to.
+    audit->counts.other_digest++;
+    finding(*audit, serial,
+            "judged by catalogue digest %.8s..., not this build's: not judged again",
+            f[l.catalogue_sha256].text);
   }
-  const bool valid_result =
-      is(f[l.result], "PASSED") || is(f[l.result], "FAILED") || is(f[l.result], "ABORTED");
   if (valid_result && is_name(f[l.serial_number], false) && f[l.part_number].length > 0)
     note_result(audit, f[l.serial_number], f[l.part_number], f[l.side], result);
 }
@@ -674,16 +697,14 @@ void check_row(audit_t* audit, const char* text, std::size_t length, bool torn_e
 // file's last line, which has none.
 void check_line(audit_t* audit, const char* text, std::size_t length, bool crlf, bool torn_end) {
   audit->line_number++;
-  if (audit->layout == nullptr) {
-    // The header, which the caller has already recognised.
-    audit->layout = is(field_t{text, length}, RECORD_HEADER) ? &LAYOUT : &LAYOUT_1_1;
-  } else {
-    if (!crlf && !torn_end) {
-      audit->counts.format_faults++;
-      finding(*audit, nullptr, "a line that ends in LF without CR");
-    }
-    check_row(audit, text, length, torn_end);
+  if (!crlf && !torn_end) {
+    audit->counts.format_faults++;
+    finding(*audit, nullptr, "a line that ends in LF without CR");
   }
+  if (audit->layout == nullptr)  // the header, which the caller has already recognised
+    audit->layout = is(field_t{text, length}, RECORD_HEADER) ? &LAYOUT : &LAYOUT_1_1;
+  else
+    check_row(audit, text, length, torn_end);
   const std::size_t tail = length < CHAIN_TAIL ? length : CHAIN_TAIL;
   std::memcpy(audit->previous, text + length - tail, tail);
   audit->previous_length = tail;
