@@ -755,6 +755,17 @@ void chain_again(std::vector<std::string>* lines, std::size_t from) {
   }
 }
 
+// The lines with one field of a row changed and the chain made again from
+// there, as a forger who knows the rule would; joined as a record holds them.
+std::string rechained(std::vector<std::string> lines, std::size_t row, std::size_t field,
+                      const std::string& value) {
+  std::vector<std::string> fields = fields_of(lines[row]);
+  fields[field] = value;
+  lines[row] = row_of(fields);
+  chain_again(&lines, row);
+  return joined(lines);
+}
+
 // --check finds every kind of edit at its line, and says so with status 1;
 // the record as written passes with status 0.
 TEST(Record, TheCheckFindsEveryEditAtItsLine) {
@@ -823,30 +834,22 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
        "line 1: a line that ends in LF without CR"},
       {"a unit name with a control character, the chain made again", 3,
        [](std::vector<std::string> l, std::size_t) {
-         std::vector<std::string> f = fields_of(l[2]);
-         f[4] += '\x01';
-         l[2] = row_of(f);
-         chain_again(&l, 2);
-         return joined(l);
+         return rechained(l, 2, 4, fields_of(l[2])[4] + '\x01');
        },
        "not printable ASCII"},
       {"an airflow written longer than need be, the chain made again", 3,
        [](std::vector<std::string> l, std::size_t) {
-         std::vector<std::string> f = fields_of(l[2]);
-         f[10] += f[10].find('.') == std::string::npos ? ".0" : "0";
-         l[2] = row_of(f);
-         chain_again(&l, 2);
-         return joined(l);
+         const std::string airflow = fields_of(l[2])[10];
+         return rechained(l, 2, 10,
+                          airflow + (airflow.find('.') == std::string::npos ? ".0" : "0"));
        },
        // Its format is at fault, and it is still judged again.
        "judged again by this build: 6 equal, 0 differing"},
       {"a limit changed and the chain made again", 4,
        [](std::vector<std::string> l, std::size_t) {
-         std::vector<std::string> f = fields_of(l[3]);
-         f[record_check::LIMIT] = typed(std::strtod(f[record_check::LIMIT].c_str(), nullptr) * 2);
-         l[3] = row_of(f);
-         chain_again(&l, 3);
-         return joined(l);
+         const std::string limit = fields_of(l[3])[record_check::LIMIT];
+         return rechained(l, 3, record_check::LIMIT,
+                          typed(std::strtod(limit.c_str(), nullptr) * 2));
        }},
       {"saved by a spreadsheet", 2,
        [](std::vector<std::string> l, std::size_t) {
