@@ -614,7 +614,7 @@ void write_side_text(std::ostream& out, const catalogue_place_t& place, const no
     line(name, shortest(min) + " to " + shortest(max) + " " + unit);
   };
   range("Airflow", first_airflow(side), last_airflow(side), "LB/MIN");
-  label(out, value_x, y - step * 0.85, "(first to last anchor)", font(9));
+  label(out, value_x, y - step * 0.85, "(first to last anchor)", font(NOTE_POINTS));
   y -= step * 0.7;
   range("Static inlet pressure", side.min_airflow_pressure, side.max_airflow_pressure,
         pressure_unit);
@@ -637,13 +637,13 @@ void write_side_text(std::ostream& out, const catalogue_place_t& place, const no
                   shortest(side.max_barometric_pressure) + " MBAR and " +
                   shortest(side.min_airflow_temperature) + " C"
             : "the accepted maximum static inlet pressure",
-        font(9));
+        font(NOTE_POINTS));
   line("No reading can fail at",
        finding.any ? no_fail_text(finding) + " LB/MIN" : "no accepted airflow");
   if (finding.any)
     label(out, note_x, y -= step * 0.85,
           "where the limit reaches that pressure at " + thousandths(finding.boundary) + " LB/MIN",
-          font(9));
+          font(NOTE_POINTS));
 }
 
 // The anchor table, top right of the side's page.

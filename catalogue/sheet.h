@@ -60,9 +60,11 @@ constexpr double FOOTER_RULE = 0.058;
 // anchor at least this far inside the frame.
 constexpr double CIRCLE_POINTS = 7.5;
 
-// The smallest type sizes, in points, as the PDF sets them: of the text,
-// and of the footer.
+// The type sizes, in points, as the PDF sets them: of the running text, of
+// the notes beside a chart's values (the smallest but the footer's), and
+// of the footer.
 constexpr double TEXT_POINTS = 10;
+constexpr double NOTE_POINTS = 9;
 constexpr double FOOTER_POINTS = 8;
 
 // The shortest decimal text that reads back to the same double (0.14, 300).

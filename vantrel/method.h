@@ -38,7 +38,7 @@ struct method_t {
   method_conversion_t psig;  // PSIG <-> hPa
   double pressure_share;     // H: the share of the static inlet pressure added to B
   double kelvin_offset;      // K: C to kelvin
-  double density_factor;     // F: hPa / K, the density ratio to the manual's reference air
+  double density_factor;     // F: K per hPa, the density ratio to the manual's reference air
 };
 
 // The bench's method. The factor back from PSIG is the bench's own
