@@ -851,9 +851,9 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
          return rechained(l, 3, record_check::LIMIT,
                           typed(std::strtod(limit.c_str(), nullptr) * 2));
        }},
-      {"saved by a spreadsheet", 2,
+      {"saved by a spreadsheet, every field quoted", 1,
        [](std::vector<std::string> l, std::size_t) {
-         for (std::size_t i = 1; i < l.size(); i++) {
+         for (std::size_t i = 0; i < l.size(); i++) {
            std::vector<std::string> f = fields_of(l[i]);
            for (std::string& field : f) {
              char* end = nullptr;
@@ -869,7 +869,8 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
            l[i] = row_of(f);
          }
          return joined(l);
-       }},
+       },
+       "line 1: a header not as the program writes it: saved by another program"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

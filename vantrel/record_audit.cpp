@@ -693,6 +693,33 @@ void check_row(audit_t* audit, const char* text, std::size_t length, bool torn_e
     note_result(audit, f[l.serial_number], f[l.part_number], f[l.side], result);
 }
 
+// The format whose header the line is, as the program writes it; or, with
+// *rewritten set, once its fields are read as RFC 4180 reads them, from a
+// copy that another program saved (a spreadsheet that quotes every field);
+// nullptr for neither.
+const layout_t* header_layout(const char* text, std::size_t length, bool* rewritten) {
+  const auto layout_of = [](const field_t& header) {
+    return is(header, RECORD_HEADER)       ? &LAYOUT
+           : is(header, RECORD_HEADER_1_1) ? &LAYOUT_1_1
+                                           : nullptr;
+  };
+  *rewritten = false;
+  if (const layout_t* written = layout_of(field_t{text, length})) return written;
+  if (!split(text, length, &row)) return nullptr;
+  char names[LINE_BYTES_MAX];
+  std::size_t used = 0;
+  for (int i = 0; i < row.count; i++) {
+    const field_t& name = row.fields[i];
+    if (used + name.length + 1 > sizeof names) return nullptr;
+    if (i > 0) names[used++] = ',';
+    std::memcpy(names + used, name.text, name.length);
+    used += name.length;
+  }
+  const layout_t* read = layout_of(field_t{names, used});
+  *rewritten = read != nullptr;
+  return read;
+}
+
 // Checks one line of the file, given without its line break; torn_end: the
 // file's last line, which has none.
 void check_line(audit_t* audit, const char* text, std::size_t length, bool crlf, bool torn_end) {
@@ -701,9 +728,14 @@ void check_line(audit_t* audit, const char* text, std::size_t length, bool crlf,
     audit->counts.format_faults++;
     finding(*audit, nullptr, "a line that ends in LF without CR");
   }
-  if (audit->layout == nullptr)  // the header, which the caller has already recognised
-    audit->layout = is(field_t{text, length}, RECORD_HEADER) ? &LAYOUT : &LAYOUT_1_1;
-  else
+  if (audit->layout == nullptr) {  // the header, which the caller has already recognised
+    bool rewritten = false;
+    audit->layout = header_layout(text, length, &rewritten);
+    if (rewritten) {
+      audit->counts.format_faults++;
+      finding(*audit, nullptr, "a header not as the program writes it: saved by another program");
+    }
+  } else
     check_row(audit, text, length, torn_end);
   const std::size_t tail = length < CHAIN_TAIL ? length : CHAIN_TAIL;
   std::memcpy(audit->previous, text + length - tail, tail);
@@ -821,15 +853,12 @@ bool size_of(host_file_t* file, const char* path, uint64_t* size, record_reason_
   return read;
 }
 
-// Whether the first line, as far as it has been read, is a header: 0 no,
-// 1 it may yet be (the file ends within it), 2 it is.
-int header_state(const char* text, std::size_t length, bool complete) {
-  for (const char* header : {RECORD_HEADER, RECORD_HEADER_1_1}) {
-    const std::size_t n = std::strlen(header);
-    if (complete && length == n && std::memcmp(text, header, n) == 0) return 2;
-    if (!complete && length <= n && std::memcmp(text, header, length) == 0) return 1;
-  }
-  return 0;
+// True when the first line, cut short by the file's end, may be the start
+// of a header.
+bool header_start(const char* text, std::size_t length) {
+  for (const char* header : {RECORD_HEADER, RECORD_HEADER_1_1})
+    if (length <= std::strlen(header) && std::memcmp(text, header, length) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -895,7 +924,8 @@ int record_audit(const char* path, const catalogue_index_t& catalogue, const cha
       const bool crlf = line_length > 0 && line[line_length - 1] == '\r';
       const std::size_t text_length = crlf ? line_length - 1 : line_length;
       if (!header_done) {
-        if (too_long || header_state(line, text_length, true) != 2) {
+        bool rewritten = false;
+        if (too_long || header_layout(line, text_length, &rewritten) == nullptr) {
           (void)std::snprintf(*reason, sizeof *reason,
                               "%s is not a test record: its first line is not a record header",
                               path);
@@ -922,7 +952,7 @@ int record_audit(const char* path, const catalogue_index_t& catalogue, const cha
   if (line_length > 0 || too_long) {
     // The file ends without a line break: a torn row, or a header cut short.
     if (!header_done) {
-      if (too_long || header_state(line, line_length, false) == 0) {
+      if (too_long || !header_start(line, line_length)) {
         (void)std::snprintf(*reason, sizeof *reason,
                             "%s is not a test record: its first line is not a record header", path);
         return AUDIT_NOT_A_RECORD;
