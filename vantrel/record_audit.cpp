@@ -856,9 +856,10 @@ bool size_of(host_file_t* file, const char* path, uint64_t* size, record_reason_
 // True when the first line, cut short by the file's end, may be the start
 // of a header.
 bool header_start(const char* text, std::size_t length) {
-  for (const char* header : {RECORD_HEADER, RECORD_HEADER_1_1})
-    if (length <= std::strlen(header) && std::memcmp(text, header, length) == 0) return true;
-  return false;
+  const auto starts = [text, length](const char* header) {
+    return length <= std::strlen(header) && std::memcmp(text, header, length) == 0;
+  };
+  return starts(RECORD_HEADER) || starts(RECORD_HEADER_1_1);
 }
 
 }  // namespace
