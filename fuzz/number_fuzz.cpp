@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vantrel/bits.h"
 #include "vantrel/number.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -20,10 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const char* end = parse_number(text, text + length, &value);
   char* stop = nullptr;
   const double want = std::strtod(text, &stop);
-  std::uint64_t bits = 0, want_bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  std::memcpy(&want_bits, &want, sizeof want_bits);
-  if (bits != want_bits || end != stop) {
+  if (bits_of(value) != bits_of(want) || end != stop) {
     std::fprintf(stderr, "\"%s\": %a ending at %d, strtod %a ending at %d\n", text, value,
                  static_cast<int>(end - text), want, static_cast<int>(stop - text));
     std::abort();

@@ -27,6 +27,7 @@
 #include <iterator>
 #include <limits>
 
+#include "vantrel/bits.h"
 #include "vantrel/cr_math_tables.h"
 
 namespace cr_math {
@@ -35,18 +36,6 @@ namespace {
 using namespace tables;
 
 static_assert((-1 >> 1) == -1, "a right shift of a negative integer is arithmetic");
-
-double double_of(uint64_t bits) {
-  double x = 0.0;
-  std::memcpy(&x, &bits, sizeof x);
-  return x;
-}
-
-uint64_t bits_of(double x) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
 
 // 2^n for -1022 <= n <= 1023.
 double power_of_two(int n) { return double_of(static_cast<uint64_t>(n + 1023) << 52); }

@@ -21,6 +21,8 @@
 #include <tuple>
 #include <vector>
 
+#include "vantrel/bits.h"
+
 #ifdef VANTREL_MPFR
 #include <mpfr.h>
 
@@ -33,18 +35,6 @@
 #endif
 
 namespace {
-
-uint64_t bits_of(double x) {
-  uint64_t b = 0;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-double double_of(uint64_t b) {
-  double x = 0.0;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
 
 // Whether a path's estimate rounds to one double, as the functions test it.
 bool decides(const cr_math::detail::estimate_t& f) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "vantrel/bits.h"
+
 namespace {
 
 std::string fixed2(double value) {
@@ -84,10 +86,7 @@ void expect_same_as_strtod(const std::string& text) {
   const double want = std::strtod(text.c_str(), &stop);
   double got = 0.0;
   const char* end = parse_number(text.c_str(), text.c_str() + text.size(), &got);
-  std::uint64_t want_bits = 0, got_bits = 0;
-  std::memcpy(&want_bits, &want, sizeof want);
-  std::memcpy(&got_bits, &got, sizeof got);
-  if ((want_bits != got_bits || end != stop) && ++differences <= 10)
+  if ((bits_of(want) != bits_of(got) || end != stop) && ++differences <= 10)
     ADD_FAILURE() << '"' << text << "\": " << got << " ending at " << end - text.c_str()
                   << ", strtod " << want << " ending at " << stop - text.c_str();
 }
@@ -181,9 +180,7 @@ TEST(ParseNumber, EqualsStrtodOnGeneratedTexts) {
 TEST(ParseNumber, EqualsStrtodNextToShortestTexts) {
   differences = 0;
   for (int round = 0; round < 100000; round++) {
-    std::uint64_t bits = next_random();
-    double value = 0.0;
-    std::memcpy(&value, &bits, sizeof value);
+    const double value = double_of(next_random());
     if (!std::isfinite(value)) continue;
     char text[64];
     (void)std::snprintf(text, sizeof text, "%.17g", value);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "vantrel/bits.h"
 #include "vantrel/number.h"
 #include "vantrel/output.h"
 #include "vantrel/verdict.h"
@@ -529,14 +530,6 @@ bool check_formats(audit_t* audit, const field_t* f, const field_t* serial,
   return ok;
 }
 
-// True when the two doubles are the same bits.
-bool same_bits(double a, double b) {
-  uint64_t a_bits = 0, b_bits = 0;
-  std::memcpy(&a_bits, &a, sizeof a);
-  std::memcpy(&b_bits, &b, sizeof b);
-  return a_bits == b_bits;
-}
-
 // Judges a completed row again with this build's verdict, and holds each
 // reading to the range its prompt accepts.
 void judge_again(audit_t* audit, const field_t* f, const field_t* serial, record_result_t result) {
@@ -590,14 +583,14 @@ void judge_again(audit_t* audit, const field_t* f, const field_t* serial, record
     }
   if (equal) {
     const verdict_t verdict = judge_test(side, airflow, pressure, barometric, temperature);
-    if (!same_bits(limit, verdict.pressure_drop_limit)) {
+    if (bits_of(limit) != bits_of(verdict.pressure_drop_limit)) {
       equal = false;
       char recorded[SHORTEST_TEXT_MAX + 1];
       std::memcpy(recorded, shortest(limit), sizeof recorded);
       finding(*audit, serial, "max_allowed_pressure_drop %s, this build gives %s", recorded,
               shortest(verdict.pressure_drop_limit));
     }
-    if (corrected && !same_bits(corrected_pressure, verdict.corrected_airflow_pressure)) {
+    if (corrected && bits_of(corrected_pressure) != bits_of(verdict.corrected_airflow_pressure)) {
       equal = false;
       char recorded[SHORTEST_TEXT_MAX + 1];
       std::memcpy(recorded, shortest(corrected_pressure), sizeof recorded);
