@@ -274,7 +274,6 @@ struct name_judge_t {
   std::size_t spaces;  // spaces after the text so far, kept only if something follows them
   bool leading;        // no character but spaces yet
   bool too_long;       // more than NAME_LENGTH_MAX characters between the spaces
-  bool foreign;        // a character a name may not hold
 };
 
 // True for an ASCII letter or digit, whatever the locale.
@@ -295,7 +294,6 @@ void _take_name_character(name_judge_t* judge, int c) {
     return;
   }
   judge->leading = false;
-  if (!_is_name_character(c)) judge->foreign = true;
   if (judge->length + judge->spaces + 1 > NAME_LENGTH_MAX) {
     judge->too_long = true;
     return;
@@ -327,8 +325,7 @@ void _get_name(name_text_t* name, const char* prompt, const char* error_msg,
     }
     failures = 0;
     judge.text[judge.length] = '\0';
-    if (judge.length > 0 && _is_letter_or_digit(judge.text[0]) && !judge.too_long &&
-        !judge.foreign) {
+    if (!judge.too_long && is_accepted_name(judge.text, judge.length)) {
       std::memcpy(*name, judge.text, judge.length + 1);
       return;
     }
@@ -423,6 +420,15 @@ void get_operator_name(name_text_t* name) {
 void get_serial_number(name_text_t* serial_number) {
   _get_name(serial_number, "Enter the heat exchanger serial number",
             "Incorrect heat exchanger serial number. Try again.", "serial_number");
+}
+
+bool is_accepted_name(const char* text, std::size_t length) {
+  if (length < 1 || length > NAME_LENGTH_MAX || !_is_letter_or_digit(text[0]) ||
+      text[length - 1] == ' ')
+    return false;
+  for (std::size_t i = 0; i < length; i++)
+    if (!_is_name_character(text[i])) return false;
+  return true;
 }
 
 void get_heat_exchanger_number(uint16_t* num, uint8_t size) {

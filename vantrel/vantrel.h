@@ -140,6 +140,11 @@ using name_text_t = char[NAME_LENGTH_MAX + 1];
 void get_operator_name(name_text_t* name);
 void get_serial_number(name_text_t* serial_number);
 
+// True for a name as those prompts accept one, its spaces at both ends
+// already dropped: the one rule, for the prompts and for a record checked
+// again.
+bool is_accepted_name(const char* text, std::size_t length);
+
 // The answers refused in one recorded test, from its serial number on, as
 // its row keeps them: "PROMPT=TEXT" entries joined by "; ", PROMPT the
 // prompt's name (serial_number, side, airflow, static_inlet_pressure,
