@@ -225,22 +225,12 @@ bool is_time(const field_t& field) {
          digits(t + 23, 2) <= 59;
 }
 
-// True for an ASCII letter or digit.
-bool letter_or_digit(char c) {
-  return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // True for a name as the name prompts accept one; capitals only: a serial
 // number as the record folds it.
 bool is_name(const field_t& field, bool capitals) {
-  if (field.length < 1 || field.length > NAME_LENGTH_MAX || !letter_or_digit(field.text[0]) ||
-      field.text[field.length - 1] == ' ')
-    return false;
-  for (std::size_t i = 0; i < field.length; i++) {
-    const char c = field.text[i];
-    if (!letter_or_digit(c) && std::strchr(" -/._'", c) == nullptr) return false;
-    if (capitals && c >= 'a' && c <= 'z') return false;
-  }
+  if (!is_accepted_name(field.text, field.length)) return false;
+  for (std::size_t i = 0; capitals && i < field.length; i++)
+    if (field.text[i] >= 'a' && field.text[i] <= 'z') return false;
   return true;
 }
 
@@ -368,11 +358,9 @@ uint32_t mix(uint32_t hash, const char* bytes, std::size_t length) {
 // The serial number with its letters folded to capitals, as the record
 // keys a unit (a record of 1.1 kept them as typed).
 void fold(const field_t& serial, char (&folded)[NAME_LENGTH_MAX + 1]) {
-  for (std::size_t i = 0; i < serial.length; i++) {
-    const char c = serial.text[i];
-    folded[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  std::memcpy(folded, serial.text, serial.length);
   folded[serial.length] = '\0';
+  record_fold_serial_number(folded, serial.length);
 }
 
 // The unit of the serial number and part number, made when it is new;
