@@ -244,10 +244,13 @@ bool is_text(const field_t& field) {
 // True for printable ASCII, at least one character.
 bool is_printable(const field_t& field) { return field.length > 0 && is_text(field); }
 
+// True for a lower-case hexadecimal digit.
+bool hex_digit(char c) { return digit(c) || (c >= 'a' && c <= 'f'); }
+
 // True when every character is a lower-case hexadecimal digit.
 bool is_hex(const field_t& field) {
   for (std::size_t i = 0; i < field.length; i++)
-    if (!digit(field.text[i]) && !(field.text[i] >= 'a' && field.text[i] <= 'f')) return false;
+    if (!hex_digit(field.text[i])) return false;
   return true;
 }
 
@@ -294,7 +297,7 @@ bool is_refused_entries(const field_t& field) {
       if (!hex) return cut && at + 1 >= length;
       for (std::size_t k = 2; k <= 3; k++) {
         const char h = at + k < length ? field.text[at + k] : '0';
-        if (!digit(h) && !(h >= 'a' && h <= 'f')) return false;
+        if (!hex_digit(h)) return false;
       }
       at += 3;
     }
@@ -418,13 +421,6 @@ void note_result(audit_t* audit, const field_t& serial, const field_t& part_numb
   unit->lines[s] = audit->line_number;
 }
 
-// A field a row must hold for its result, or must leave empty.
-struct expected_field_t {
-  int column;
-  bool present;
-  const char* name;
-};
-
 // Holds the row's fields to its format; false, with one finding per fault,
 // when any is wrong. *result is the row's result when that field is right.
 bool check_formats(audit_t* audit, const field_t* f, const field_t* serial,
@@ -469,51 +465,38 @@ bool check_formats(audit_t* audit, const field_t* f, const field_t* serial,
   if (!chosen && (!aborted || f[l.pressure_unit].length > 0 || f[l.density_corrected].length > 0))
     fault("no side, or a pressure unit and density correction without one");
   const bool judged = !aborted;
-  const expected_field_t readings[] = {
-      {l.airflow, chosen, "airflow_lb_min"},
-      {l.airflow_pressure, chosen, "static_inlet_pressure"},
-      {l.barometric_pressure, chosen && yes, "barometric_pressure_mbar"},
-      {l.air_temperature, chosen && yes, "air_temperature_c"},
+  // The numbers, in the order the prompts ask for them: an aborted test
+  // keeps the readings it reached, and no result of the method.
+  const struct {
+    int column;
+    bool present;  // the side and the result ask for it
+    bool reading;  // typed at a prompt, so kept by a test aborted after it
+    const char* name;
+  } numbers[] = {
+      {l.airflow, chosen, true, "airflow_lb_min"},
+      {l.airflow_pressure, chosen, true, "static_inlet_pressure"},
+      {l.barometric_pressure, chosen && yes, true, "barometric_pressure_mbar"},
+      {l.air_temperature, chosen && yes, true, "air_temperature_c"},
+      {l.corrected, chosen && yes && judged, false, "corrected_static_inlet_pressure"},
+      {l.limit, chosen && judged, false, "max_allowed_pressure_drop"},
   };
   bool reached = true;  // every reading before this one is there
-  for (const expected_field_t& reading : readings) {
-    const field_t& field = f[reading.column];
+  for (const auto& number : numbers) {
+    const field_t& field = f[number.column];
+    const bool there = field.length > 0;
     double value = 0.0;
-    if (field.length > 0 && !read_number(field, &value)) {
-      char what[128];
-      (void)std::snprintf(what, sizeof what, "%s %.*s is not a number written in full",
-                          reading.name, static_cast<int>(std::min<std::size_t>(field.length, 40)),
-                          field.text);
-      fault(what);
+    if (there && !read_number(field, &value)) {
+      finding(*audit, serial, "%s %.*s is not a number written in full", number.name,
+              static_cast<int>(std::min<std::size_t>(field.length, 40)), field.text);
+      ok = false;
     }
-    const bool may = reading.present && (judged || reached);
-    if ((field.length > 0 && !may) || (field.length == 0 && reading.present && judged)) {
-      char what[128];
-      (void)std::snprintf(what, sizeof what, "%s %s", reading.name,
-                          field.length > 0 ? "where it has no place" : "missing");
-      fault(what);
+    const bool must = number.present && (judged || !number.reading);
+    const bool may = must || (number.present && reached);
+    if ((there && !may) || (!there && must)) {
+      finding(*audit, serial, "%s %s", number.name, there ? "where it has no place" : "missing");
+      ok = false;
     }
-    reached = reached && field.length > 0;
-  }
-  const expected_field_t results[] = {
-      {l.corrected, chosen && yes && judged, "corrected_static_inlet_pressure"},
-      {l.limit, chosen && judged, "max_allowed_pressure_drop"},
-  };
-  for (const expected_field_t& expected : results) {
-    const field_t& field = f[expected.column];
-    double value = 0.0;
-    char what[128];
-    if (field.length > 0 && !read_number(field, &value)) {
-      (void)std::snprintf(what, sizeof what, "%s %.*s is not a number written in full",
-                          expected.name, static_cast<int>(std::min<std::size_t>(field.length, 40)),
-                          field.text);
-      fault(what);
-    }
-    if ((field.length > 0) != expected.present) {
-      (void)std::snprintf(what, sizeof what, "%s %s", expected.name,
-                          expected.present ? "missing" : "where it has no place");
-      fault(what);
-    }
+    if (number.reading) reached = reached && there;
   }
   return ok;
 }
