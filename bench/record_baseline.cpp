@@ -33,7 +33,7 @@ static_assert(sizeof ROW - 1 == 372, "the row's length is the program's average"
 // What the program reads of the file for each row: its header line with
 // the CR LF, and the last line's 64 characters with the line break.
 constexpr std::size_t HEADER_LINE_SIZE = sizeof RECORD_HEADER - 1 + 2;
-constexpr std::size_t END_WINDOW = 64 + 2;
+constexpr std::size_t END_WINDOW = RECORD_CHAIN_TAIL + 2;
 
 // Locks or unlocks the whole file.
 bool set_lock(int fd, short type) {

@@ -12,11 +12,8 @@ namespace {
 constexpr std::size_t HEADER_LENGTH = sizeof RECORD_HEADER - 1;
 constexpr std::size_t HEADER_1_1_LENGTH = sizeof RECORD_HEADER_1_1 - 1;
 
-// The most of a line that its successor's chain takes.
-constexpr std::size_t CHAIN_TAIL = 64;
-
 // The last line's tail and its break: all a new row needs to see of the end.
-constexpr std::size_t END_WINDOW = CHAIN_TAIL + 2;
+constexpr std::size_t END_WINDOW = RECORD_CHAIN_TAIL + 2;
 
 // The header and its CR LF, as the file begins.
 struct header_line_t {
@@ -47,13 +44,6 @@ void fill_row(void* context, const char* bytes, std::size_t length) {
   sink->row->length += length;
 }
 
-// Writes the reason: what failed on the file, and the system's words.
-void say(record_reason_t* reason, const char* what, const char* path, const char* after = "") {
-  char error[HOST_ERROR_TEXT_SIZE];
-  host_error_text(error);
-  (void)std::snprintf(*reason, sizeof *reason, "%s %s%s: %s", what, path, after, error);
-}
-
 // How the file begins.
 enum header_t {
   HEADER_WHOLE,    // with the header line
@@ -81,7 +71,7 @@ header_t header_of(const host_file_t& file, uint64_t size) {
 // program appends to.
 void say_header(record_reason_t* reason, header_t header, const char* path, const char* problem) {
   if (header == HEADER_UNREAD)
-    say(reason, "cannot read", path);
+    record_say(reason, "cannot read", path);
   else if (header == HEADER_EARLIER)
     (void)std::snprintf(*reason, sizeof *reason,
                         "%s is a test record of an earlier format (1.1): start a new file for "
@@ -166,7 +156,7 @@ bool take_back(const host_file_t& file, uint64_t base, record_reason_t* reason) 
 record_append_t fail_written(const host_file_t& file, uint64_t base, uint64_t row_at,
                              record_attempt_t* attempt, record_reason_t* reason, const char* what,
                              const char* path, const char* after = "") {
-  say(reason, what, path, after);
+  record_say(reason, what, path, after);
   if (take_back(file, base, reason)) return APPEND_FAILED;
   attempt->left_in_file = true;
   attempt->row_at = row_at;
@@ -179,7 +169,7 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
   const bool look = attempt->left_in_file;
   uint64_t size = 0;
   if (!host_size(&file, &size)) {
-    say(reason, "cannot read", path);
+    record_say(reason, "cannot read", path);
     return APPEND_FAILED;
   }
   const header_t header = header_of(file, size);
@@ -196,7 +186,7 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
     // Part of a header alone holds no row: the first write that left it was
     // cut short by a crash or a power loss, and its row never recorded.
     if (size > 0 && !(host_cut_back(&file, 0) && host_sync(&file))) {
-      say(reason, "cannot write", path);
+      record_say(reason, "cannot write", path);
       return APPEND_FAILED;
     }
     size = 0;
@@ -206,7 +196,7 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
     bool read = true;
     if (look && ends_with_row(file, size, row, attempt->row_at, &read)) {
       if (host_sync(&file)) return APPEND_DONE;
-      say(reason, "cannot save", path, " to the disk");
+      record_say(reason, "cannot save", path, " to the disk");
       return APPEND_FAILED_IN_FILE;
     }
     std::size_t got = 0;
@@ -249,7 +239,7 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
 
 void record_chain(const char* previous, std::size_t previous_length, const char* row,
                   std::size_t row_length, char (&hex)[SHA256_HEX_SIZE]) {
-  std::size_t from = previous_length > CHAIN_TAIL ? previous_length - CHAIN_TAIL : 0;
+  std::size_t from = previous_length > RECORD_CHAIN_TAIL ? previous_length - RECORD_CHAIN_TAIL : 0;
   for (std::size_t i = previous_length; i > from; i--)
     if (previous[i - 1] == '\n') {
       from = i;
@@ -262,18 +252,24 @@ void record_chain(const char* previous, std::size_t previous_length, const char*
   sha256_finish(&hash, hex);
 }
 
+void record_say(record_reason_t* reason, const char* what, const char* path, const char* after) {
+  char error[HOST_ERROR_TEXT_SIZE];
+  host_error_text(error);
+  (void)std::snprintf(*reason, sizeof *reason, "%s %s%s: %s", what, path, after, error);
+}
+
 bool record_check(const char* path, record_reason_t* reason) {
   host_file_t file{};
   if (!host_open(&file, path)) {
-    say(reason, "cannot open", path);
+    record_say(reason, "cannot open", path);
     return false;
   }
   bool ok = host_lock(&file);
-  if (!ok) say(reason, "cannot lock", path);
+  if (!ok) record_say(reason, "cannot lock", path);
   uint64_t size = 0;
   if (ok && !host_size(&file, &size)) {
     ok = false;
-    say(reason, "cannot read", path);
+    record_say(reason, "cannot read", path);
   }
   const header_t header = ok ? header_of(file, size) : HEADER_NONE;
   if (header != HEADER_WHOLE && header != HEADER_NONE) {
@@ -285,7 +281,7 @@ bool record_check(const char* path, record_reason_t* reason) {
   if (ok) (void)host_unlock(&file);
   if (!host_close(&file) && ok) {
     ok = false;
-    say(reason, "cannot close", path);
+    record_say(reason, "cannot close", path);
   }
   return ok;
 }
@@ -336,11 +332,11 @@ record_append_t record_append(const char* path, const record_row_t& row, record_
   }
   host_file_t file{};
   if (!host_open(&file, path)) {
-    say(reason, "cannot open", path);
+    record_say(reason, "cannot open", path);
     return APPEND_FAILED;
   }
   if (!host_lock(&file)) {
-    say(reason, "cannot lock", path);
+    record_say(reason, "cannot lock", path);
     (void)host_close(&file);
     return APPEND_FAILED;
   }

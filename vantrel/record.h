@@ -81,6 +81,9 @@ struct record_values_t {
 // follows, and the room for that field and the CR LF.
 constexpr std::size_t RECORD_ROW_SIZE = 4096;
 constexpr std::size_t RECORD_CHAIN_SIZE = SHA256_HEX_SIZE - 1;
+
+// The most of a line that the chain of the row after it takes.
+constexpr std::size_t RECORD_CHAIN_TAIL = 64;
 struct record_row_t {
   char text[RECORD_ROW_SIZE];
   std::size_t length;  // 0: the values did not fit
@@ -89,6 +92,11 @@ struct record_row_t {
 // Why a file could not be checked or a row not appended, for the operator.
 constexpr std::size_t RECORD_REASON_SIZE = 512;
 using record_reason_t = char[RECORD_REASON_SIZE];
+
+// Writes the reason: what failed on the file (and after its path), and the
+// system's words for the last failure of the host's calls.
+void record_say(record_reason_t* reason, const char* what, const char* path,
+                const char* after = "");
 
 // Opens the file (creating it when it is missing) and checks that it is
 // empty or begins with the header; writes nothing. False, with the reason

@@ -26,7 +26,6 @@ constexpr std::size_t FIELD_NUMBER_MAX = 64;
 // A line longer than this is no row (a row is at most RECORD_ROW_SIZE; a
 // spreadsheet's quotes may make it longer, and it is still read).
 constexpr std::size_t LINE_BYTES_MAX = 2 * RECORD_ROW_SIZE;
-constexpr std::size_t CHAIN_TAIL = 64;
 constexpr std::size_t FIELDS_MAX = 32;
 
 // Where each column stands in a format; -1 where the format has none.
@@ -101,8 +100,9 @@ struct audit_t {
   const catalogue_index_t* catalogue;
   const char* digest;
   const layout_t* layout;  // nullptr until the header is read
+  bool header_rewritten;   // the header read as CSV, not as the program writes it
   uint64_t line_number;
-  char previous[CHAIN_TAIL];  // the last characters of the line before
+  char previous[RECORD_CHAIN_TAIL];  // the last characters of the line before
   std::size_t previous_length;
   char last_chain[SHA256_HEX_SIZE];
   counts_t counts;
@@ -369,7 +369,7 @@ void fold(const field_t& serial, char (&folded)[NAME_LENGTH_MAX + 1]) {
 // The unit of the serial number and part number, made when it is new;
 // nullptr when the table is full. A serial number met before under another
 // part number is a finding.
-unit_t* unit_of(audit_t* audit, const field_t& serial, int part_number, const field_t* named) {
+unit_t* unit_of(audit_t* audit, const field_t& serial, int part_number) {
   char key[NAME_LENGTH_MAX + 1];
   fold(serial, key);
   const uint32_t serial_hash = mix(2166136261U, key, serial.length);
@@ -395,7 +395,7 @@ unit_t* unit_of(audit_t* audit, const field_t& serial, int part_number, const fi
     const unit_t& first = units[serial_slots[by_serial] - 1];
     if (std::strcmp(first.serial, key) != 0) continue;
     audit->counts.notes++;
-    finding(*audit, named, "the serial number is also tested as part number %s (line %llu)",
+    finding(*audit, &serial, "the serial number is also tested as part number %s (line %llu)",
             part_numbers.text[first.part_number],
             static_cast<unsigned long long>(first.first_line));
     return &unit;
@@ -409,7 +409,7 @@ void note_result(audit_t* audit, const field_t& serial, const field_t& part_numb
                  const field_t& side, record_result_t result) {
   const int part = text_index(&part_numbers, part_number.text, part_number.length);
   if (part < 0) return;
-  unit_t* unit = unit_of(audit, serial, part, &serial);
+  unit_t* unit = unit_of(audit, serial, part);
   if (unit == nullptr || side.length == 0) return;
   const int name = text_index(&side_names, side.text, side.length);
   if (name < 0) return;
@@ -554,20 +554,18 @@ void judge_again(audit_t* audit, const field_t* f, const field_t* serial, record
     }
   if (equal) {
     const verdict_t verdict = judge_test(side, airflow, pressure, barometric, temperature);
-    if (bits_of(limit) != bits_of(verdict.pressure_drop_limit)) {
+    // A value of the method that this build gives otherwise than recorded.
+    const auto compare = [&](const char* name, double recorded, double given) {
+      if (bits_of(recorded) == bits_of(given)) return;
       equal = false;
-      char recorded[SHORTEST_TEXT_MAX + 1];
-      std::memcpy(recorded, shortest(limit), sizeof recorded);
-      finding(*audit, serial, "max_allowed_pressure_drop %s, this build gives %s", recorded,
-              shortest(verdict.pressure_drop_limit));
-    }
-    if (corrected && bits_of(corrected_pressure) != bits_of(verdict.corrected_airflow_pressure)) {
-      equal = false;
-      char recorded[SHORTEST_TEXT_MAX + 1];
-      std::memcpy(recorded, shortest(corrected_pressure), sizeof recorded);
-      finding(*audit, serial, "corrected_static_inlet_pressure %s, this build gives %s", recorded,
-              shortest(verdict.corrected_airflow_pressure));
-    }
+      char recorded_text[SHORTEST_TEXT_MAX + 1];
+      std::memcpy(recorded_text, shortest(recorded), sizeof recorded_text);
+      finding(*audit, serial, "%s %s, this build gives %s", name, recorded_text, shortest(given));
+    };
+    compare("max_allowed_pressure_drop", limit, verdict.pressure_drop_limit);
+    if (corrected)
+      compare("corrected_static_inlet_pressure", corrected_pressure,
+              verdict.corrected_airflow_pressure);
     if ((result == RESULT_PASSED) != verdict.passed) {
       equal = false;
       finding(*audit, serial, "result %s, this build gives %s", result_name(result),
@@ -582,17 +580,17 @@ void judge_again(audit_t* audit, const field_t* f, const field_t* serial, record
 
 // Holds the row's chain_sha256 to the line before it and its own bytes.
 void check_chain(audit_t* audit, const char* text, std::size_t length, const field_t* serial) {
-  const std::size_t own = length - (SHA256_HEX_SIZE - 1);
+  const std::size_t own = length - RECORD_CHAIN_SIZE;
   char chain[SHA256_HEX_SIZE];
   record_chain(audit->previous, audit->previous_length, text, own, chain);
-  if (std::memcmp(chain, text + own, SHA256_HEX_SIZE - 1) != 0) {
+  if (std::memcmp(chain, text + own, RECORD_CHAIN_SIZE) != 0) {
     audit->counts.chain_breaks++;
     finding(*audit, serial,
             "chain_sha256 does not follow from the line before and this row's own bytes (a row "
             "changed here, or one removed, inserted or moved before it)");
   }
-  std::memcpy(audit->last_chain, text + own, SHA256_HEX_SIZE - 1);
-  audit->last_chain[SHA256_HEX_SIZE - 1] = '\0';
+  std::memcpy(audit->last_chain, text + own, RECORD_CHAIN_SIZE);
+  audit->last_chain[RECORD_CHAIN_SIZE] = '\0';
 }
 
 // True for a row cut short inside its chain_sha256: every field there, the
@@ -600,7 +598,7 @@ void check_chain(audit_t* audit, const char* text, std::size_t length, const fie
 bool cut_in_chain(const row_t& split_row, const layout_t& l) {
   if (l.chain_sha256 < 0 || split_row.count != l.columns) return false;
   const field_t& chain = split_row.fields[l.chain_sha256];
-  return chain.length < SHA256_HEX_SIZE - 1 && is_hex(chain);
+  return chain.length < RECORD_CHAIN_SIZE && is_hex(chain);
 }
 
 // Checks one row: the line's text without its line break.
@@ -633,7 +631,7 @@ void check_row(audit_t* audit, const char* text, std::size_t length, bool torn_e
   }
   const bool valid_result =
       is(f[l.result], "PASSED") || is(f[l.result], "FAILED") || is(f[l.result], "ABORTED");
-  if (formats || valid_result) {
+  if (valid_result) {  // every row that check_formats passes, and 1.1's "ABORTED"
     uint64_t& counted = result == RESULT_PASSED   ? audit->counts.passed
                         : result == RESULT_FAILED ? audit->counts.failed
                                                   : audit->counts.aborted;
@@ -692,16 +690,13 @@ void check_line(audit_t* audit, const char* text, std::size_t length, bool crlf,
     audit->counts.format_faults++;
     finding(*audit, nullptr, "a line that ends in LF without CR");
   }
-  if (audit->layout == nullptr) {  // the header, which the caller has already recognised
-    bool rewritten = false;
-    audit->layout = header_layout(text, length, &rewritten);
-    if (rewritten) {
-      audit->counts.format_faults++;
-      finding(*audit, nullptr, "a header not as the program writes it: saved by another program");
-    }
-  } else
+  if (audit->line_number > 1) {
     check_row(audit, text, length, torn_end);
-  const std::size_t tail = length < CHAIN_TAIL ? length : CHAIN_TAIL;
+  } else if (audit->header_rewritten) {  // the header, which the caller has recognised
+    audit->counts.format_faults++;
+    finding(*audit, nullptr, "a header not as the program writes it: saved by another program");
+  }
+  const std::size_t tail = length < RECORD_CHAIN_TAIL ? length : RECORD_CHAIN_TAIL;
   std::memcpy(audit->previous, text + length - tail, tail);
   audit->previous_length = tail;
 }
@@ -797,22 +792,15 @@ void print_summary(const audit_t& audit, bool chained) {
   output_line(text);
 }
 
-// Writes the reason: what failed on the file, and the system's words.
-void say(record_reason_t* reason, const char* what, const char* path) {
-  char error[HOST_ERROR_TEXT_SIZE];
-  host_error_text(error);
-  (void)std::snprintf(*reason, sizeof *reason, "%s %s: %s", what, path, error);
-}
-
 // The file's size, read under a shared lock, so that no row is half-way
 // written at that size; false, with the reason.
 bool size_of(host_file_t* file, const char* path, uint64_t* size, record_reason_t* reason) {
   if (!host_lock_shared(file)) {
-    say(reason, "cannot lock", path);
+    record_say(reason, "cannot lock", path);
     return false;
   }
   const bool read = host_size(file, size);
-  if (!read) say(reason, "cannot read", path);
+  if (!read) record_say(reason, "cannot read", path);
   (void)host_unlock(file);  // a lock that will not let go goes with the file's close
   return read;
 }
@@ -832,7 +820,7 @@ int record_audit(const char* path, const catalogue_index_t& catalogue, const cha
                  record_reason_t* reason) {
   host_file_t file{};
   if (!host_open_to_read(&file, path)) {
-    say(reason, "cannot open", path);
+    record_say(reason, "cannot open", path);
     return AUDIT_NOT_A_RECORD;
   }
   uint64_t size = 0;
@@ -851,7 +839,7 @@ int record_audit(const char* path, const catalogue_index_t& catalogue, const cha
   part_numbers.count = side_names.count = 0;
 
   std::size_t line_length = 0;
-  bool too_long = false, header_done = false;
+  bool too_long = false;
   for (uint64_t offset = 0; offset < size;) {
     const uint64_t left = size - offset;
     const std::size_t wanted = left < sizeof chunk ? static_cast<std::size_t>(left) : sizeof chunk;
@@ -861,7 +849,7 @@ int record_audit(const char* path, const catalogue_index_t& catalogue, const cha
       if (read)
         (void)std::snprintf(*reason, sizeof *reason, "%s was cut short while it was read", path);
       else
-        say(reason, "cannot read", path);
+        record_say(reason, "cannot read", path);
       (void)host_close(&file);
       return AUDIT_NOT_A_RECORD;
     }
@@ -877,10 +865,11 @@ int record_audit(const char* path, const catalogue_index_t& catalogue, const cha
         line_length += piece;
       } else {
         // Only its end is kept: the chain of the next line needs no more.
-        const std::size_t keep = std::min(piece, CHAIN_TAIL);
-        std::memmove(line, line + line_length - (CHAIN_TAIL - keep), CHAIN_TAIL - keep);
-        std::memcpy(line + CHAIN_TAIL - keep, chunk + end - keep, keep);
-        line_length = CHAIN_TAIL;
+        const std::size_t keep = std::min(piece, RECORD_CHAIN_TAIL);
+        std::memmove(line, line + line_length - (RECORD_CHAIN_TAIL - keep),
+                     RECORD_CHAIN_TAIL - keep);
+        std::memcpy(line + RECORD_CHAIN_TAIL - keep, chunk + end - keep, keep);
+        line_length = RECORD_CHAIN_TAIL;
         too_long = true;
       }
       at = end;
@@ -888,22 +877,22 @@ int record_audit(const char* path, const catalogue_index_t& catalogue, const cha
       at++;
       const bool crlf = line_length > 0 && line[line_length - 1] == '\r';
       const std::size_t text_length = crlf ? line_length - 1 : line_length;
-      if (!header_done) {
-        bool rewritten = false;
-        if (too_long || header_layout(line, text_length, &rewritten) == nullptr) {
+      if (audit.layout == nullptr) {  // the first line: the header
+        audit.layout =
+            too_long ? nullptr : header_layout(line, text_length, &audit.header_rewritten);
+        if (audit.layout == nullptr) {
           (void)std::snprintf(*reason, sizeof *reason,
                               "%s is not a test record: its first line is not a record header",
                               path);
           (void)host_close(&file);
           return AUDIT_NOT_A_RECORD;
         }
-        header_done = true;
       }
       if (too_long) {
         audit.line_number++;
         audit.counts.format_faults++;
         finding(audit, nullptr, "a line longer than any row");
-        const std::size_t tail = std::min(text_length, CHAIN_TAIL);
+        const std::size_t tail = std::min(text_length, RECORD_CHAIN_TAIL);
         std::memcpy(audit.previous, line + text_length - tail, tail);
         audit.previous_length = tail;
       } else {
@@ -916,7 +905,7 @@ int record_audit(const char* path, const catalogue_index_t& catalogue, const cha
   (void)host_close(&file);  // read only: nothing to lose
   if (line_length > 0 || too_long) {
     // The file ends without a line break: a torn row, or a header cut short.
-    if (!header_done) {
+    if (audit.layout == nullptr) {
       if (too_long || !header_start(line, line_length)) {
         (void)std::snprintf(*reason, sizeof *reason,
                             "%s is not a test record: its first line is not a record header", path);
