@@ -262,9 +262,6 @@ bool is_digest(const field_t& field) {
 // True for the entries refused in a test as the row keeps them. A field
 // cut at its limit ends in "...", and its last entry may stop anywhere.
 bool is_refused_entries(const field_t& field) {
-  static constexpr const char* PROMPTS[] = {
-      "serial_number",       "side",           "airflow", "static_inlet_pressure",
-      "barometric_pressure", "air_temperature"};
   if (field.length > REFUSED_ENTRIES_MAX) return false;
   std::size_t length = field.length;
   const bool cut = length >= 3 && std::memcmp(field.text + length - 3, "...", 3) == 0;
@@ -275,7 +272,7 @@ bool is_refused_entries(const field_t& field) {
     std::size_t end = at;
     while (end < length && field.text[end] != '=') end++;
     bool known = false;
-    for (const char* prompt : PROMPTS) {
+    for (const char* prompt : REFUSED_PROMPT_NAMES) {
       const std::size_t n = std::strlen(prompt);
       if (end < length
               ? n == end - at && std::memcmp(prompt, field.text + at, n) == 0

@@ -419,7 +419,8 @@ void get_operator_name(name_text_t* name) {
 
 void get_serial_number(name_text_t* serial_number) {
   _get_name(serial_number, "Enter the heat exchanger serial number",
-            "Incorrect heat exchanger serial number. Try again.", "serial_number");
+            "Incorrect heat exchanger serial number. Try again.",
+            REFUSED_PROMPT_NAMES[REFUSED_SERIAL_NUMBER]);
 }
 
 bool is_accepted_name(const char* text, std::size_t length) {
@@ -443,32 +444,37 @@ void get_heat_exchanger_part_number(uint16_t* num, uint8_t size) {
 
 void get_heat_exchanger_air_passage_number(uint16_t* num, uint8_t size) {
   _get_selection(num, size, "Enter the heat exchanger air passage number",
-                 "Incorrect heat exchanger air passage number. Try again.", "side");
+                 "Incorrect heat exchanger air passage number. Try again.",
+                 REFUSED_PROMPT_NAMES[REFUSED_SIDE]);
 }
 
 void get_airflow(double* airflow, const air_passage_data_t* data) {
   _get_double_in_range(airflow, data->air_passage_anchors[0].airflow,
                        data->air_passage_anchors[data->anchors_data_size - 1].airflow,
-                       "Enter airflow in LB/MIN", "Incorrect airflow. Try again.", "airflow");
+                       "Enter airflow in LB/MIN", "Incorrect airflow. Try again.",
+                       REFUSED_PROMPT_NAMES[REFUSED_AIRFLOW]);
 }
 
 void get_airflow_pressure(double* airflow_pressure, const air_passage_data_t* data) {
   _get_double_in_range(airflow_pressure, data->min_airflow_pressure, data->max_airflow_pressure,
                        data->airflow_pressure_unit == KPA ? "Enter static inlet pressure in KPA"
                                                           : "Enter static inlet pressure in PSIG",
-                       "Incorrect static inlet pressure. Try again.", "static_inlet_pressure");
+                       "Incorrect static inlet pressure. Try again.",
+                       REFUSED_PROMPT_NAMES[REFUSED_STATIC_INLET_PRESSURE]);
 }
 
 void get_barometric_pressure(double* barometric_pressure, const air_passage_data_t* data) {
   _get_double_in_range(barometric_pressure, data->min_barometric_pressure,
                        data->max_barometric_pressure, "Enter barometric pressure in MBAR",
-                       "Incorrect barometric pressure. Try again.", "barometric_pressure");
+                       "Incorrect barometric pressure. Try again.",
+                       REFUSED_PROMPT_NAMES[REFUSED_BAROMETRIC_PRESSURE]);
 }
 
 void get_airflow_temperature(double* airflow_temperature, const air_passage_data_t* data) {
   _get_double_in_range(airflow_temperature, data->min_airflow_temperature,
                        data->max_airflow_temperature, "Enter air temperature in C",
-                       "Incorrect air temperature. Try again.", "air_temperature");
+                       "Incorrect air temperature. Try again.",
+                       REFUSED_PROMPT_NAMES[REFUSED_AIR_TEMPERATURE]);
 }
 
 void get_pressure_drop(double* pressure_drop_limit, const double* airflow,

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 // Sentinels travel in the same double as a typed number, so typing 65535 quits
 // exactly as "q" does and typing 65518 repeats exactly as "r" does.
@@ -145,10 +146,25 @@ void get_serial_number(name_text_t* serial_number);
 // again.
 bool is_accepted_name(const char* text, std::size_t length);
 
+// The prompts whose refused answers a recorded test keeps, and their names
+// in its row, which a record checked again is held to.
+enum refused_prompt_t {
+  REFUSED_SERIAL_NUMBER,
+  REFUSED_SIDE,
+  REFUSED_AIRFLOW,
+  REFUSED_STATIC_INLET_PRESSURE,
+  REFUSED_BAROMETRIC_PRESSURE,
+  REFUSED_AIR_TEMPERATURE
+};
+constexpr const char* REFUSED_PROMPT_NAMES[] = {
+    "serial_number",       "side",           "airflow", "static_inlet_pressure",
+    "barometric_pressure", "air_temperature"};
+static_assert(std::size(REFUSED_PROMPT_NAMES) == REFUSED_AIR_TEMPERATURE + 1,
+              "a name for every prompt");
+
 // The answers refused in one recorded test, from its serial number on, as
 // its row keeps them: "PROMPT=TEXT" entries joined by "; ", PROMPT the
-// prompt's name (serial_number, side, airflow, static_inlet_pressure,
-// barometric_pressure, air_temperature), TEXT the line as typed (at most
+// prompt's name (REFUSED_PROMPT_NAMES), TEXT the line as typed (at most
 // its first 63 characters) with every byte outside printable ASCII and
 // every ";" written as \xNN and a backslash as \\, so that the field splits
 // back into its entries. At most REFUSED_ENTRIES_MAX characters: a field
