@@ -463,7 +463,6 @@ void lay_out_contents(const contents_t& contents, contents_layout_t* layout) {
                                          {SIGNED_X, "Signed off"},
                                          {MANUAL_X, "Back to the manual"}},
                                         {});
-  layout->rows.clear();
   const std::size_t places = contents.places.size();
   // The page numbers in the list depend on how many pages the list takes:
   // laid out once with a guess, and again when the guess was short.
@@ -792,11 +791,8 @@ std::string grouped_digest(const std::string& digest) {
 
 std::string document_number(const identity_t& identity) {
   const std::string named = identity.version + " " + identity.digest + "\n";
-  sha256_t hash;
-  sha256_start(&hash);
-  sha256_add(&hash, named.data(), named.size());
   char hex[SHA256_HEX_SIZE];
-  sha256_finish(&hash, hex);
+  sha256_of(named.data(), named.size(), hex);
   std::string number = "CS";
   for (std::size_t at = 0; at < 12; at++) {
     if (at % 4 == 0) number += '-';

@@ -94,9 +94,8 @@ dd_t dd_mul(dd_t x, dd_t y) {
 // Whether the estimate rounds to one double, written to *result (times
 // 2^scale, exact: every caller's result is a normal number).
 bool decided(const detail::estimate_t& f, double* result) {
+  if (!detail::decides(f)) return false;
   const double left = f.hi + (f.lo - f.error);
-  const double right = f.hi + (f.lo + f.error);
-  if (left != right) return false;
   *result = f.scale == 0 ? left : left * power_of_two(f.scale);
   return true;
 }
@@ -616,10 +615,9 @@ double log(double x) noexcept {
     extra_k = -52;
   }
   double result = 0.0;
-  if (near_one(b)) {
-    const double xn = double_of(b);
-    if (decided(log_fast_near_one(xn), &result)) return result;
-    if (decided(log_double_double_near_one(xn), &result)) return result;
+  if (near_one(b)) {  // only a positive normal x, never one rescaled from a subnormal
+    if (decided(log_fast_near_one(x), &result)) return result;
+    if (decided(log_double_double_near_one(x), &result)) return result;
   } else {
     const log_reduction_t red = reduce_log(b, extra_k);
     if (decided(log_fast_general(red), &result)) return result;

@@ -55,6 +55,13 @@ struct estimate_t {
   int scale;
 };
 
+// The rounding test that ends the fast and the double-double paths: true
+// when hi + lo -+ error round to one double, hi + (lo - error) (see
+// cr_math.cpp).
+inline bool decides(const estimate_t& f) {
+  return f.hi + (f.lo - f.error) == f.hi + (f.lo + f.error);
+}
+
 // ln x for a positive normal x, by the fast path and the double-double path.
 estimate_t log_fast(double x);
 estimate_t log_double_double(double x);

@@ -36,11 +36,6 @@
 
 namespace {
 
-// Whether a path's estimate rounds to one double, as the functions test it.
-bool decides(const cr_math::detail::estimate_t& f) {
-  return f.hi + (f.lo - f.error) == f.hi + (f.lo + f.error);
-}
-
 // The C library's special values: the same class (NaN, infinity, zero) and
 // sign, and the same value where it is one.
 TEST(CrMath, SpecialValuesAsTheCLibraryGivesThem) {
@@ -96,8 +91,8 @@ TEST(CrMath, ArgumentsNextToAMidpointAreDecidedByTheLastPath) {
         c.exp ? cr_math::detail::exp_fast(c.x) : cr_math::detail::log_fast(c.x);
     const cr_math::detail::estimate_t dd =
         c.exp ? cr_math::detail::exp_double_double(c.x) : cr_math::detail::log_double_double(c.x);
-    EXPECT_FALSE(decides(fast));
-    EXPECT_FALSE(decides(dd));
+    EXPECT_FALSE(cr_math::detail::decides(fast));
+    EXPECT_FALSE(cr_math::detail::decides(dd));
     EXPECT_EQ(bits_of(c.exp ? cr_math::exp(c.x) : cr_math::log(c.x)), bits_of(c.expected));
   }
 }
