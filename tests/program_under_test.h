@@ -214,8 +214,11 @@ class live_program {
   live_program& operator=(const live_program&) = delete;
 
   // Types a line, and the line feed that ends it.
-  void type(const std::string& line) const {
-    ASSERT_TRUE(process_test::write_all(input_, line + "\n")) << "write to the program failed";
+  void type(const std::string& line) const { type_lines(line + "\n"); }
+
+  // Types lines that end in their line feeds, as they stand.
+  void type_lines(const std::string& lines) const {
+    ASSERT_TRUE(process_test::write_all(input_, lines)) << "write to the program failed";
   }
 
   // Reads the program's output until it holds the text after everything

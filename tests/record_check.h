@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "support/sha256_text.h"
 #include "tests/csv_reader.h"
 #include "tests/program_under_test.h"
-#include "vantrel/sha256.h"
 
 namespace record_check {
 
@@ -83,19 +83,12 @@ inline std::string platform_under_test() {
   return windows_program() ? "windows-x86_64" : "linux-x86_64";
 }
 
-// The SHA-256 of the bytes, in hexadecimal.
-inline std::string sha256_of(const std::string& bytes) {
-  char hex[SHA256_HEX_SIZE];
-  ::sha256_of(bytes.data(), bytes.size(), hex);
-  return hex;
-}
-
 // The chain_sha256 of a row after the line before it, each given without
 // its line break: the row's bytes up to its last field follow the last 64
 // characters of the line before.
 inline std::string chain_of(const std::string& before, const std::string& row) {
   const std::string tail = before.substr(before.size() > 64 ? before.size() - 64 : 0);
-  return sha256_of(tail + row.substr(0, row.size() - 64));
+  return sha256_text(tail + row.substr(0, row.size() - 64));
 }
 
 // The lines of a text, split at CR LF, without their breaks.
@@ -153,6 +146,7 @@ inline void expect_record(const std::string& actual, const std::string& expected
   ASSERT_TRUE(parse_csv(actual, &got)) << "not RFC 4180 with CR LF:\n" << actual;
   ASSERT_TRUE(parse_csv(expected, &want)) << "the expected record:\n" << expected;
   ASSERT_EQ(got.size(), want.size()) << actual;
+  const std::vector<std::string> lines = lines_of(actual);  // for the chains
   for (std::size_t row = 0; row < got.size(); row++) {
     SCOPED_TRACE("row " + std::to_string(row + 1));
     ASSERT_EQ(got[row].size(), want[row].size());
@@ -172,7 +166,6 @@ inline void expect_record(const std::string& actual, const std::string& expected
       } else if (pattern == "@PLATFORM@") {
         EXPECT_EQ(value, platform_under_test());
       } else if (pattern == "@CHAIN@") {
-        const std::vector<std::string> lines = lines_of(actual);
         ASSERT_LT(row, lines.size());
         EXPECT_EQ(value, chain_of(lines[row - 1], lines[row]));
       } else {

@@ -273,10 +273,6 @@ TEST(Record, AFileThatCannotBeKeptIsRefusedAtStart) {
     EXPECT_EQ(run.errors, as_written(NAME + c.reason + "\n"));
     EXPECT_EQ(read_file(c.path), before);
   }
-  (void)rmdir(folder.c_str());
-  (void)std::remove(foreign.c_str());
-  (void)std::remove(foreign_header.c_str());
-  (void)std::remove(earlier.c_str());
   if (!read_only.empty() && read_only.compare(0, 5, "/sys/") != 0)
     (void)std::remove(read_only.c_str());
 }
@@ -318,7 +314,6 @@ TEST(Record, RowsFollowTheHeaderTheLastRowAndATornLine) {
     ASSERT_TRUE(parse_csv(after.substr(c.ahead.size()), &rows)) << after;
     ASSERT_EQ(rows.size(), 1U);
     expect_row(rows[0], tests[0], "Jane Doe");
-    (void)std::remove(path.c_str());
   }
 }
 
@@ -355,9 +350,7 @@ TEST(Record, ARowRefusedByAReplacedFileIsTriedAgainOrGivenUp) {
     const std::string foreign = "Serial,Result\r\n";
     write_file(path, foreign);
     run.type("Jane Doe");
-    std::string lines = answers(tests[0]);
-    for (std::size_t end; (end = lines.find('\n')) != std::string::npos; lines.erase(0, end + 1))
-      run.type(lines.substr(0, end));
+    run.type_lines(answers(tests[0]));
     const std::string reason = path_for_program(path) +
                                " no longer begins with this program's test record header "
                                "(was it replaced?)";
@@ -395,7 +388,6 @@ TEST(Record, ARowRefusedByAReplacedFileIsTriedAgainOrGivenUp) {
     } else {
       EXPECT_EQ(access(path.c_str(), F_OK), -1) << "nothing recorded after the quit";
     }
-    (void)std::remove(path.c_str());
     (void)std::remove(moved.c_str());
   }
 }
@@ -470,7 +462,6 @@ TEST(Record, ARowCutShortByAFullDiskIsTakenBack) {
       << run.output;
   EXPECT_EQ(run.errors, not_recorded_error(reason));
   EXPECT_EQ(read_file(path), before) << "the part of the row written is taken back";
-  (void)std::remove(path.c_str());
 }
 
 // The time of every row carries the offset of the system's time zone, also
@@ -499,7 +490,6 @@ TEST(Record, TheTimeCarriesTheZonesOffset) {
       EXPECT_GE(instant, from) << rows[1][column];
       EXPECT_LE(instant, to) << rows[1][column];
     }
-    (void)std::remove(path.c_str());
   }
 }
 
@@ -875,13 +865,14 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string copy = record_path("audited_copy.csv");
-    write_file(copy, c.edit(day, failed));
+    const std::string edited = c.edit(day, failed);
+    write_file(copy, edited);
     const finished_run check = check_of(copy);
     EXPECT_EQ(check.end.exit_status, 1) << check.output;
     EXPECT_TRUE(finds_at(check.output, c.line)) << check.output;
     for (std::size_t line = 2; line < c.line; line++)
       EXPECT_FALSE(finds_at(check.output, line)) << "nothing before it\n" << check.output;
-    EXPECT_EQ(read_file(copy), c.edit(day, failed)) << "the check changes nothing";
+    EXPECT_EQ(read_file(copy), edited) << "the check changes nothing";
     EXPECT_NE(check.output.find(c.shows), std::string::npos) << c.shows << "\n" << check.output;
   }
   // A station without a name (a host that has none) is no fault.
@@ -907,7 +898,6 @@ TEST(Record, TheCheckRefusesWhatIsNoRecord) {
   const std::string foreign = record_path("check_foreign.csv");
   write_file(foreign, "date,serial,result\r\n2026-01-01,1,ok\r\n");
   const std::string fifo = record_path("check_fifo");
-  (void)std::remove(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
   const struct {
     std::string path, reason;
@@ -929,9 +919,6 @@ TEST(Record, TheCheckRefusesWhatIsNoRecord) {
     EXPECT_EQ(check.output, "");
     EXPECT_EQ(check.errors, as_written(NAME + c.reason + "\n"));
   }
-  (void)rmdir(folder.c_str());
-  (void)std::remove(foreign.c_str());
-  (void)std::remove(fifo.c_str());
 }
 
 // Each unit's state comes from the latest row of each of its sides, latest
@@ -1083,9 +1070,7 @@ TEST(Record, AFileSizeLimitGivesTheRetryPromptAndLosesNothing) {
     live_program run({"--record", path_for_program(path)});
     ASSERT_TRUE(run.wait_for("Enter the operator name (or 'q' to quit):"));
     run.type("Jane Doe");
-    std::string lines = answers(tests[0]);
-    for (std::size_t end; (end = lines.find('\n')) != std::string::npos; lines.erase(0, end + 1))
-      run.type(lines.substr(0, end));
+    run.type_lines(answers(tests[0]));
     ASSERT_TRUE(run.wait_for(recorded_in(path) + as_written("\n"))) << run.output();
     run.type("r");
     // The same test again, its last answer held back until the limit is set.
@@ -1171,9 +1156,7 @@ TEST(Record, AFileHeldOpenUnsharedIsRecordedOnceItIsLetGo) {
   live_program holder({path_for_program(path)}, program.holder);
   ASSERT_TRUE(holder.wait_for("held")) << holder.output();
   run.type("Jane Doe");
-  std::string lines = answers(tests[0]);
-  for (std::size_t end; (end = lines.find('\n')) != std::string::npos; lines.erase(0, end + 1))
-    run.type(lines.substr(0, end));
+  run.type_lines(answers(tests[0]));
   ASSERT_TRUE(run.wait_for(as_written("Test not recorded: cannot open " + path_for_program(path) +
                                       ": open in another program that does not share it\n" +
                                       "Enter 'r' to try the record again or 'q' to quit:\n> ")))
@@ -1184,7 +1167,6 @@ TEST(Record, AFileHeldOpenUnsharedIsRecordedOnceItIsLetGo) {
   run.type("q");
   EXPECT_EQ(run.finish().exit_status, 0);
   expect_one_row(path, tests[0]);
-  (void)std::remove(path.c_str());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/catalogue_walk.h"
+#include "support/sha256_text.h"
 #include "support/string_sink.h"
 #include "tests/csv_reader.h"
 
@@ -55,12 +56,6 @@ TEST(CatalogueCsv, QuotesTextsThatNeedIt) {
 std::string digest_of(const catalogue_index_t& index) {
   char hex[SHA256_HEX_SIZE];
   catalogue_digest(index, hex);
-  return hex;
-}
-
-std::string digest_of_bytes(const std::string& bytes) {
-  char hex[SHA256_HEX_SIZE];
-  ::sha256_of(bytes.data(), bytes.size(), hex);
   return hex;
 }
 
@@ -110,7 +105,7 @@ class fixture_t {
 
 TEST(CatalogueDigest, IsTheSha256OfTheCsvBytes) {
   const fixture_t fixture{figures_t{}};
-  EXPECT_EQ(digest_of(fixture.index()), digest_of_bytes(csv_of(fixture.index())));
+  EXPECT_EQ(digest_of(fixture.index()), sha256_text(csv_of(fixture.index())));
 }
 
 // Any value, text or order that the file holds changes the digest; the

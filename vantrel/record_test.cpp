@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "vantrel/sha256.h"
+#include "support/sha256_text.h"
 
 namespace {
 
@@ -71,17 +71,10 @@ struct removed_at_end {
   removed_at_end& operator=(const removed_at_end&) = delete;
 };
 
-// The SHA-256 of the bytes, in hexadecimal.
-std::string sha256_of(const std::string& bytes) {
-  char hex[SHA256_HEX_SIZE];
-  ::sha256_of(bytes.data(), bytes.size(), hex);
-  return hex;
-}
-
 // The row as the file holds it after the line that ends in previous.
 std::string chained(const std::string& previous, const record_row_t& row) {
   const std::string tail = previous.substr(previous.size() > 64 ? previous.size() - 64 : 0);
-  return text_of(row) + sha256_of(tail + text_of(row)) + "\r\n";
+  return text_of(row) + sha256_text(tail + text_of(row)) + "\r\n";
 }
 
 const std::string HEADER = RECORD_HEADER;
