@@ -14,11 +14,15 @@
 # Inputs: SOURCE_DIR, PROJECT_VERSION, OUTPUT, COMPILER (id and version),
 # TARGET (the platform built for).
 
-# The files compiled into the program, relative to SOURCE_DIR, sorted: its
-# sources and headers, and the build's own description, without the tests.
-file(GLOB program_files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h"
-     "${SOURCE_DIR}/vantrel/*.cpp" "${SOURCE_DIR}/vantrel/*.h" "${SOURCE_DIR}/CMakeLists.txt"
-     "${SOURCE_DIR}/CMakePresets.json" "${SOURCE_DIR}/cmake/*.cmake")
+# The files compiled into the program, relative to SOURCE_DIR: its sources
+# and headers, and the build's own description, without the tests. One
+# list, read as file globs for the digest and as git pathspecs for a
+# changed checkout, so that the two always cover the same files.
+set(program_patterns *.cpp *.h vantrel/*.cpp vantrel/*.h CMakeLists.txt CMakePresets.json
+    cmake/*.cmake)
+set(globs ${program_patterns})
+list(TRANSFORM globs PREPEND "${SOURCE_DIR}/")
+file(GLOB program_files RELATIVE "${SOURCE_DIR}" ${globs})
 list(FILTER program_files EXCLUDE REGEX "_test\\.cpp$")
 list(SORT program_files)
 
@@ -42,12 +46,12 @@ if(GIT_EXECUTABLE AND EXISTS "${SOURCE_DIR}/.git")
                   OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE status ERROR_QUIET)
   # Any program file changed, added, removed, untracked or ignored counts:
-  # each makes a program that the commit alone would not. The pathspecs
-  # are the glob's patterns, so that a removed file counts too.
+  # each makes a program that the commit alone would not. Patterns, not the
+  # files found, so that a removed file counts too.
+  set(pathspecs ${program_patterns})
+  list(TRANSFORM pathspecs PREPEND ":(glob)")
   execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${SOURCE_DIR}" status --porcelain --ignored
-                          --untracked-files=all -- ":(glob)*.cpp" ":(glob)*.h"
-                          ":(glob)vantrel/*.cpp" ":(glob)vantrel/*.h" CMakeLists.txt
-                          CMakePresets.json ":(glob)cmake/*.cmake" ":(exclude,glob)**/*_test.cpp"
+                          --untracked-files=all -- ${pathspecs} ":(exclude,glob)**/*_test.cpp"
                   OUTPUT_VARIABLE changes RESULT_VARIABLE status_changes ERROR_QUIET)
   if(status EQUAL 0 AND status_changes EQUAL 0 AND commit MATCHES "^[0-9a-f]+$")
     set(build "${commit}")
