@@ -104,7 +104,6 @@ int main(int argc, char** argv) {
     time_text(first + i * 150 + 95, recorded);
 
     const double fraction = static_cast<double>((i * 37) % 97) / 96.0;
-    const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
     record_values_t values{};
     values.started_at = started;
     values.recorded_at = recorded;
@@ -114,8 +113,7 @@ int main(int argc, char** argv) {
     values.part_number = place.part_number;
     values.serial_number = serial;
     values.side = &side;
-    values.airflow =
-        typed(curve[0].airflow, curve[side.anchors_data_size - 1].airflow, fraction, 3);
+    values.airflow = typed(first_airflow(side), last_airflow(side), fraction, 3);
     values.airflow_pressure =
         typed(side.min_airflow_pressure, side.max_airflow_pressure, 1 - fraction, 3);
     values.barometric_pressure =

@@ -33,13 +33,11 @@ int main(int argc, char** argv) {
     for_each_side(program_catalogue, [&](const catalogue_place_t& place) {
       if (written == tests) return;
       const air_passage_data_t& side = *place.side;
-      const airflow_to_pressure_anchors_data_t* curve = side.air_passage_anchors;
       std::printf("%s%d\n%d\n", written > 0 ? "r\n" : "", place.unit_index + 1,
                   place.part_number_index + 1);
       if (record) std::printf("SN-%06ld\n", written + 1);
       std::printf("%d\n", place.side_index + 1);
-      std::printf("%.3f\n",
-                  within(curve[0].airflow, curve[side.anchors_data_size - 1].airflow, fraction));
+      std::printf("%.3f\n", within(first_airflow(side), last_airflow(side), fraction));
       std::printf("%.3f\n",
                   within(side.min_airflow_pressure, side.max_airflow_pressure, 1 - fraction));
       if (side.recalculated_required)

@@ -46,12 +46,6 @@ const std::string BOLD = font(TEXT_POINTS, true);
 const std::string HEADING = font(12, true);
 const std::string TITLE = font(18, true);
 
-// The accepted airflow range runs from the first to the last anchor.
-double first_airflow(const air_passage_data_t& side) { return side.air_passage_anchors[0].airflow; }
-double last_airflow(const air_passage_data_t& side) {
-  return side.air_passage_anchors[side.anchors_data_size - 1].airflow;
-}
-
 // A gnuplot string literal; a line break becomes a space, as a label is one line.
 std::string quoted(const std::string& text) {
   std::string literal = "\"";

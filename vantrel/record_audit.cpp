@@ -534,8 +534,7 @@ void judge_again(audit_t* audit, const field_t* f, const field_t* serial, record
     bool asked;
     const char* name;
   } ranges[] = {
-      {airflow, side->air_passage_anchors[0].airflow,
-       side->air_passage_anchors[side->anchors_data_size - 1].airflow, true, "airflow_lb_min"},
+      {airflow, first_airflow(*side), last_airflow(*side), true, "airflow_lb_min"},
       {pressure, side->min_airflow_pressure, side->max_airflow_pressure, true,
        "static_inlet_pressure"},
       {barometric, side->min_barometric_pressure, side->max_barometric_pressure, corrected,

@@ -449,8 +449,7 @@ void get_heat_exchanger_air_passage_number(uint16_t* num, uint8_t size) {
 }
 
 void get_airflow(double* airflow, const air_passage_data_t* data) {
-  _get_double_in_range(airflow, data->air_passage_anchors[0].airflow,
-                       data->air_passage_anchors[data->anchors_data_size - 1].airflow,
+  _get_double_in_range(airflow, first_airflow(*data), last_airflow(*data),
                        "Enter airflow in LB/MIN", "Incorrect airflow. Try again.",
                        REFUSED_PROMPT_NAMES[REFUSED_AIRFLOW]);
 }

@@ -48,6 +48,14 @@ struct air_passage_data_t {
   const double max_airflow_pressure;
 };
 
+// The side's accepted airflows: from its curve's first anchor to its last.
+inline double first_airflow(const air_passage_data_t& side) {
+  return side.air_passage_anchors[0].airflow;
+}
+inline double last_airflow(const air_passage_data_t& side) {
+  return side.air_passage_anchors[side.anchors_data_size - 1].airflow;
+}
+
 struct heat_exchanger_type_data_t {
   const char* part_number_description;
   const air_passage_data_t* air_passages_data;
