@@ -164,12 +164,9 @@ std::string c_library_exp(char* const* envp) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::string self = "/proc/self/exe", flag = "--print-c-library-exp";
-  char* argv[] = {self.data(), flag.data(), nullptr};
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp);
+  const pid_t pid = start_program(&actions, envp, {"--print-c-library-exp"}, "/proc/self/exe");
   posix_spawn_file_actions_destroy(&actions);
-  const program_end end = started == 0 ? wait_for_program(pid) : program_end{};
+  const program_end end = pid != 0 ? wait_for_program(pid) : program_end{};
   std::string printed = process_test::read_file(output);
   (void)std::remove(output.c_str());
   return end.exit_status == 0 ? printed : "(the probe failed)";
