@@ -18,7 +18,6 @@
 #include <ios>
 #include <limits>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "vantrel/bits.h"
@@ -132,6 +131,20 @@ struct reference_t {
 
 constexpr char TABLE_MAGIC[] = "cr_math reference table 1\n";
 
+#if defined(_WIN32) || defined(VANTREL_MPFR)
+// Holds f to the correctly rounded results, naming the first ten it misses.
+void expect_correctly_rounded(const char* name, double (*f)(double), const reference_t& table) {
+  long wrong = 0;
+  for (std::size_t i = 0; i < table.arguments.size(); i++) {
+    const double x = table.arguments[i], got = f(x);
+    if (bits_of(got) != bits_of(table.results[i]) && ++wrong <= 10)
+      ADD_FAILURE() << name << "(" << std::hexfloat << x << ") = " << got << ", correctly "
+                    << table.results[i];
+  }
+  EXPECT_EQ(wrong, 0) << name << " over " << table.arguments.size() << " arguments";
+}
+#endif
+
 #ifdef _WIN32
 
 // The table the Linux build's MPFR test wrote: both functions, in order.
@@ -163,17 +176,8 @@ TEST(CrMath, CorrectlyRoundedAsTheLinuxBuildsMpfrTableSays) {
       << ": make test-windows writes it with the Linux build's MPFR test";
   ASSERT_GE(log_table.arguments.size(), 1000000U);
   ASSERT_GE(exp_table.arguments.size(), 1000000U);
-  for (const auto& [name, f, table] : {std::make_tuple("log", cr_math::log, &log_table),
-                                       std::make_tuple("exp", cr_math::exp, &exp_table)}) {
-    long wrong = 0;
-    for (std::size_t i = 0; i < table->arguments.size(); i++) {
-      const double x = table->arguments[i], got = f(x);
-      if (bits_of(got) != bits_of(table->results[i]) && ++wrong <= 10)
-        ADD_FAILURE() << name << "(" << std::hexfloat << x << ") = " << got << ", correctly "
-                      << table->results[i];
-    }
-    EXPECT_EQ(wrong, 0) << name;
-  }
+  expect_correctly_rounded("log", cr_math::log, log_table);
+  expect_correctly_rounded("exp", cr_math::exp, exp_table);
 }
 
 #endif  // _WIN32
@@ -322,15 +326,8 @@ reference_t hold_to_mpfr(const char* name, double (*f)(double), mpfr_function re
                          const std::vector<double>& arguments) {
   const binary64_range range;
   reference_t table{arguments, {}};
-  long wrong = 0;
-  for (const double x : arguments) {
-    const double expected = correctly_rounded(reference, x), got = f(x);
-    table.results.push_back(expected);
-    if (bits_of(got) != bits_of(expected) && ++wrong <= 10)
-      ADD_FAILURE() << name << "(" << std::hexfloat << x << ") = " << got << ", correctly "
-                    << expected;
-  }
-  EXPECT_EQ(wrong, 0) << name << " over " << arguments.size() << " arguments";
+  for (const double x : arguments) table.results.push_back(correctly_rounded(reference, x));
+  expect_correctly_rounded(name, f, table);
   return table;
 }
 
