@@ -23,6 +23,7 @@
 #include "support/evaluate.h"
 #include "tests/csv_reader.h"
 #include "tests/program_under_test.h"
+#include "tests/record_check.h"
 
 namespace {
 
@@ -124,25 +125,19 @@ void expect_the_evaluations_limits(char* const* envp) {
   csv_records_t rows;
   ASSERT_TRUE(parse_csv(process_test::read_file(record.path()), &rows));
   ASSERT_EQ(rows.size(), cases.size() + 1) << "a header and one row per test";
-  const std::vector<std::string>& header = rows[0];
-  std::size_t airflow_column = header.size(), limit_column = header.size();
-  for (std::size_t c = 0; c < header.size(); c++) {
-    if (header[c] == "airflow_lb_min") airflow_column = c;
-    if (header[c] == "max_allowed_pressure_drop") limit_column = c;
-  }
-  ASSERT_LT(airflow_column, header.size());
-  ASSERT_LT(limit_column, header.size());
+  ASSERT_EQ(rows[0], record_check::header());
+  using record_check::AIRFLOW, record_check::LIMIT;
   long differing = 0;
   for (std::size_t i = 0; i < cases.size(); i++) {
     const std::vector<std::string>& row = rows[i + 1];
-    ASSERT_GT(row.size(), limit_column);
+    ASSERT_EQ(row.size(), record_check::COLUMNS);
     const double expected = evaluate(*cases[i].place.side, cases[i].airflow).limit;
-    const double recorded = std::strtod(row[limit_column].c_str(), nullptr);
-    EXPECT_EQ(std::strtod(row[airflow_column].c_str(), nullptr), cases[i].airflow);
+    const double recorded = std::strtod(row[LIMIT].c_str(), nullptr);
+    EXPECT_EQ(std::strtod(row[AIRFLOW].c_str(), nullptr), cases[i].airflow);
     if (recorded != expected && ++differing <= 10)
       ADD_FAILURE() << cases[i].place.part_number->part_number_description << " "
                     << cases[i].place.side->air_passage_description << " at "
-                    << typed(cases[i].airflow) << ": " << row[limit_column] << ", evaluated "
+                    << typed(cases[i].airflow) << ": " << row[LIMIT] << ", evaluated "
                     << typed(expected);
   }
   EXPECT_EQ(differing, 0) << "of " << cases.size() << " limits";

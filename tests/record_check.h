@@ -23,8 +23,8 @@
 namespace record_check {
 
 // Where the columns a test reads stand, and how many columns a row has.
-constexpr std::size_t STARTED_AT = 0, RECORDED_AT = 1, SERIAL_NUMBER = 6, LIMIT = 15, RESULT = 16,
-                      REFUSED_ENTRIES = 17, CHAIN = 21, COLUMNS = 22;
+constexpr std::size_t STARTED_AT = 0, RECORDED_AT = 1, SERIAL_NUMBER = 6, AIRFLOW = 10, LIMIT = 15,
+                      RESULT = 16, REFUSED_ENTRIES = 17, CHAIN = 21, COLUMNS = 22;
 
 // The header line, typed from what the record must begin with.
 inline const std::string HEADER_LINE =

@@ -829,8 +829,8 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
        "not printable ASCII"},
       {"an airflow written longer than need be, the chain made again", 3,
        [](std::vector<std::string> l, std::size_t) {
-         const std::string airflow = fields_of(l[2])[10];
-         return rechained(l, 2, 10,
+         const std::string airflow = fields_of(l[2])[record_check::AIRFLOW];
+         return rechained(l, 2, record_check::AIRFLOW,
                           airflow + (airflow.find('.') == std::string::npos ? ".0" : "0"));
        },
        // Its format is at fault, and it is still judged again.
