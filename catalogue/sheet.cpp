@@ -474,9 +474,8 @@ void lay_out_contents(const contents_t& contents, contents_layout_t* layout) {
 
 // The contents pages: what the sheet is, every side with its page and
 // findings, the findings to decide, and the approval block.
-void write_contents(std::ostream& out, const contents_t& contents, std::size_t pages) {
-  contents_layout_t layout;
-  lay_out_contents(contents, &layout);
+void write_contents(std::ostream& out, const contents_t& contents, const contents_layout_t& layout,
+                    std::size_t pages) {
   for (std::size_t page = 0; page < layout.pages; page++) {
     new_page(out, page + 1);
     if (page == 0) {
@@ -904,8 +903,12 @@ bool write_gnuplot(std::ostream& out, const std::vector<catalogue_place_t>& plac
     }
     contents.findings.push_back(no_fail_airflows(side));
   }
-  const std::size_t first_side_page = side_page(places, 0);
-  const std::size_t pages = first_side_page - 1 + places.size();
+  // Laid out once: its page count places the method's page and the sides'.
+  contents_layout_t layout;
+  lay_out_contents(contents, &layout);
+  const std::size_t method_page_number = layout.pages + 1;
+  const std::size_t first_side_page = method_page_number + 1;
+  const std::size_t pages = method_page_number + places.size();
   // gnuplot's cairo terminals set text at 4/3 of its size times fontscale
   // on a page given in centimetres: 0.75 makes a size the PDF's own.
   out << "# The catalogue sheet: run gnuplot on this file in its own directory.\n"
@@ -917,8 +920,8 @@ bool write_gnuplot(std::ostream& out, const std::vector<catalogue_place_t>& plac
       << coord(CHART_LEFT) << "\nset rmargin at screen " << coord(RIGHT)
       << "\nset bmargin at screen " << coord(CHART_BOTTOM) << "\nset tmargin at screen "
       << coord(CHART_TOP) << "\n";
-  write_contents(out, contents, pages);
-  write_method_page(out, identity, method_page(places), pages);
+  write_contents(out, contents, layout, pages);
+  write_method_page(out, identity, method_page_number, pages);
   for (std::size_t i = 0; i < places.size(); i++)
     write_side_page(out, places[i], samples[i], contents.findings[i], identity, first_side_page + i,
                     pages);
