@@ -509,11 +509,28 @@ bool host_sync(const host_file_t* file) {
   return result == 0 || failed(static_cast<unsigned long>(errno));
 }
 
-bool host_sync_folder(const char* path) {
+namespace {
+
+// Opens the folder that holds path, for its sync: its descriptor, or -1
+// with errno set.
+int open_folder_of(const char* path) {
   char folder[4096];
-  if (!folder_of(path, folder)) return false;
-  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EPERM)) return true;
+  if (!folder_of(path, folder)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// True for the error of a folder that may be written but not read (a drop
+// box), which is not synced: the file itself still is.
+bool unreadable_folder(int error) { return error == EACCES || error == EPERM; }
+
+}  // namespace
+
+bool host_sync_folder(const char* path) {
+  const int fd = open_folder_of(path);
+  if (fd < 0 && unreadable_folder(errno)) return true;
   if (fd < 0) return failed(static_cast<unsigned long>(errno));
   int result = -1;
   do result = fsync(fd);
@@ -524,11 +541,9 @@ bool host_sync_folder(const char* path) {
 }
 
 bool host_folder_can_be_synced(const char* path) {
-  char folder[4096];
-  if (!folder_of(path, folder)) return true;  // the sync will say why it fails
-  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno != EACCES && errno != EPERM;
-  (void)close(fd);  // opened only to see that it can be
+  const int fd = open_folder_of(path);
+  if (fd < 0) return !unreadable_folder(errno);  // any other failure the sync will say
+  (void)close(fd);                               // opened only to see that it can be
   return true;
 }
 
