@@ -212,7 +212,7 @@ bool record_test(const recording_t& recording, recorded_test_t* test, const char
 // Starts the row of a test whose serial number was just accepted.
 void start_recorded_test(const recording_t& recording, recorded_test_t* test,
                          const heat_exchanger_data_t* he, const heat_exchanger_type_data_t* hetd) {
-  record_fold_serial_number(test->serial_number, std::strlen(test->serial_number));
+  fold_to_capitals(test->serial_number, std::strlen(test->serial_number));
   test->started_at_read = host_local_time(test->started_at);
   record_values_t& values = test->values;
   values = record_values_t{};

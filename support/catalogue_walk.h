@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vantrel/vantrel.h"
+#include "vantrel/catalogue.h"
 
 // One side with the records above it and the 0-based menu positions that
 // lead to it.

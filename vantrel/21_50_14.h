@@ -4,7 +4,7 @@
 #ifndef VANTREL_21_50_14_H
 #define VANTREL_21_50_14_H
 
-#include "vantrel/vantrel.h"
+#include "vantrel/catalogue.h"
 
 namespace unit_21_50_14 {
 

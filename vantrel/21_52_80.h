@@ -4,7 +4,7 @@
 #ifndef VANTREL_21_52_80_H
 #define VANTREL_21_52_80_H
 
-#include "vantrel/vantrel.h"
+#include "vantrel/catalogue.h"
 
 namespace unit_21_52_80 {
 

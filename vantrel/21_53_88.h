@@ -6,7 +6,7 @@
 #ifndef VANTREL_21_53_88_H
 #define VANTREL_21_53_88_H
 
-#include "vantrel/vantrel.h"
+#include "vantrel/catalogue.h"
 
 namespace unit_21_53_88 {
 

@@ -4,7 +4,7 @@
 #ifndef VANTREL_47_32_14_H
 #define VANTREL_47_32_14_H
 
-#include "vantrel/vantrel.h"
+#include "vantrel/catalogue.h"
 
 namespace unit_47_32_14 {
 

@@ -14,10 +14,10 @@
 
 #include <cstddef>
 
+#include "vantrel/catalogue.h"
 #include "vantrel/csv.h"
 #include "vantrel/method.h"
 #include "vantrel/sha256.h"
-#include "vantrel/vantrel.h"
 
 // The header record: the columns, in order, and its CR LF.
 constexpr char CATALOGUE_CSV_HEADER[] =

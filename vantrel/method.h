@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vantrel/vantrel.h"
+#include "vantrel/catalogue.h"
 
 // How a pressure goes to hectopascals or back: one multiplication or one
 // division by the constant. Which one is part of the method: x / 10 and

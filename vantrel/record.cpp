@@ -286,11 +286,6 @@ bool record_check(const char* path, record_reason_t* reason) {
   return ok;
 }
 
-void record_fold_serial_number(char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length; i++)
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
-}
-
 void record_make_row(record_row_t* row, const record_values_t& values) {
   row->length = 0;
   row_sink_t fill{row, false};

@@ -103,10 +103,6 @@ void record_say(record_reason_t* reason, const char* what, const char* path,
 // (a record of version 1.1 among them).
 bool record_check(const char* path, record_reason_t* reason);
 
-// Folds a serial number's letters to capitals, as the record keys a unit:
-// one unit, one key, whatever case it was typed in.
-void record_fold_serial_number(char* text, std::size_t length);
-
 // The row of one test's values.
 void record_make_row(record_row_t* row, const record_values_t& values);
 

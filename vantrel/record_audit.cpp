@@ -259,52 +259,6 @@ bool is_digest(const field_t& field) {
   return field.length == SHA256_HEX_SIZE - 1 && is_hex(field);
 }
 
-// True for the entries refused in a test as the row keeps them. A field
-// cut at its limit ends in "...", and its last entry may stop anywhere.
-bool is_refused_entries(const field_t& field) {
-  if (field.length > REFUSED_ENTRIES_MAX) return false;
-  std::size_t length = field.length;
-  const bool cut = length >= 3 && std::memcmp(field.text + length - 3, "...", 3) == 0;
-  if (cut) length -= 3;
-  std::size_t at = 0;
-  while (at < length) {
-    // PROMPT=
-    std::size_t end = at;
-    while (end < length && field.text[end] != '=') end++;
-    bool known = false;
-    for (const char* prompt : REFUSED_PROMPT_NAMES) {
-      const std::size_t n = std::strlen(prompt);
-      if (end < length
-              ? n == end - at && std::memcmp(prompt, field.text + at, n) == 0
-              : cut && n >= end - at && std::memcmp(prompt, field.text + at, end - at) == 0)
-        known = true;
-    }
-    if (!known) return false;
-    if (end >= length) return true;  // cut in the prompt's name
-    // TEXT, up to "; " or the end.
-    for (at = end + 1; at < length && field.text[at] != ';'; at++) {
-      const char c = field.text[at];
-      if (c < ' ' || c > '~') return false;
-      if (c != '\\') continue;
-      if (at + 1 < length && field.text[at + 1] == '\\') {
-        at++;
-        continue;
-      }
-      const bool hex = at + 3 < length + (cut ? 3 : 0) && field.text[at + 1] == 'x';
-      if (!hex) return cut && at + 1 >= length;
-      for (std::size_t k = 2; k <= 3; k++) {
-        const char h = at + k < length ? field.text[at + k] : '0';
-        if (!hex_digit(h)) return false;
-      }
-      at += 3;
-    }
-    if (at >= length) return true;
-    if (at + 1 >= length || field.text[at + 1] != ' ') return cut && at + 1 >= length;
-    at += 2;
-  }
-  return field.length == 0 || cut;
-}
-
 // The side of this build's catalogue that the row names, or nullptr.
 const air_passage_data_t* find_side(const catalogue_index_t& catalogue, const field_t& unit,
                                     const field_t& part_number, const field_t& side) {
@@ -360,7 +314,7 @@ uint32_t mix(uint32_t hash, const char* bytes, std::size_t length) {
 void fold(const field_t& serial, char (&folded)[NAME_LENGTH_MAX + 1]) {
   std::memcpy(folded, serial.text, serial.length);
   folded[serial.length] = '\0';
-  record_fold_serial_number(folded, serial.length);
+  fold_to_capitals(folded, serial.length);
 }
 
 // The unit of the serial number and part number, made when it is new;
@@ -443,7 +397,7 @@ bool check_formats(audit_t* audit, const field_t* f, const field_t* serial,
   const bool aborted = current && is(f[l.result], "ABORTED");
   if (!passed && !failed && !aborted) fault("a result that is not PASSED, FAILED or ABORTED");
   *result = passed ? RESULT_PASSED : failed ? RESULT_FAILED : RESULT_ABORTED;
-  if (current && !is_refused_entries(f[l.refused_entries]))
+  if (current && !is_refused_entries(f[l.refused_entries].text, f[l.refused_entries].length))
     fault("refused entries that are not PROMPT=TEXT entries");
   if (!is_printable(f[l.program_version])) fault("no program version");
   if (current && !is(f[l.platform], "linux-x86_64") && !is(f[l.platform], "windows-x86_64"))

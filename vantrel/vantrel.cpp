@@ -1,31 +1,21 @@
-// Test library: the line reader, the operator's prompts and the evaluation of
-// one test, by the method of method.h.
+// Test library: the operator's prompts, each reading its answers through the
+// line reader and judging them against the chosen side's ranges.
 //
 // Console dialogue, all on standard output: a prompt prints its question once;
 // every attempt to read begins with the marker "> " and a flush; a refused
 // answer prints one message line ending in "Try again." and reads again.
 //
-// Assumptions: the numeric locale is "C"; standard input delivers bytes as
-// typed (one carriage return before the line feed is tolerated, for scripts
-// saved with Windows line endings).
+// Assumptions: the numeric locale is "C".
 #include "vantrel/vantrel.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "vantrel/console.h"
-#include "vantrel/cr_math.h"
-#include "vantrel/host.h"
-#include "vantrel/method.h"
+#include "vantrel/line_reader.h"
 #include "vantrel/number.h"
 #include "vantrel/output.h"
 
 namespace {
-
-// At most 63 characters of a line are judged; the terminating zero takes the
-// last byte.
-constexpr int INPUT_BUFFER_SIZE = 64;
-constexpr int INPUT_LENGTH_MAX = INPUT_BUFFER_SIZE - 1;
 
 // A persistent read error (stdin a directory, a broken device) would
 // otherwise repeat its message for ever; after this many in a row the input
@@ -35,92 +25,8 @@ constexpr int READ_FAILURES_MAX = 3;
 constexpr double QUIT_VALUE = USER_COMMAND_QUIT;
 constexpr double REPEAT_VALUE = USER_COMMAND_REPEAT;
 
-enum read_status_t { READ_LINE, READ_END, READ_FAILURE, READ_INTERRUPTED };
-
-// One line as the prompts judge it and the test record keeps a refused one:
-// its first 63 characters as typed (NUL bytes included, so the length is
-// kept apart from the terminating zero; the carriage return that ends the
-// line left out), and whether anything but spaces stood beyond them.
-struct input_line_t {
-  char text[INPUT_BUFFER_SIZE];
-  int length;
-  bool junk_beyond;
-};
-
 // Where the prompts note the answers they refuse, or nullptr.
 refused_entries_t* refusals = nullptr;
-
-// Reads the next byte of standard input; EOF at the end of the input, after
-// a failed read, or after an interruption the record caught, as *status
-// says. A read that finds no input ready yet (a non-blocking pipe or
-// terminal) waits for it.
-inline int _read_byte(read_status_t* status) {
-  for (;;) {
-    const int c = console_read_byte();
-    if (c != EOF) return c;
-    *status = READ_END;
-    if (!std::ferror(stdin)) return EOF;
-    if (host_interruption() != 0) {
-      *status = READ_INTERRUPTED;
-      return EOF;
-    }
-    if (!console_wait_for_input()) {
-      *status = READ_FAILURE;
-      return EOF;
-    }
-    std::clearerr(stdin);
-  }
-}
-
-// Keeps one character of the line: in the first 63, or judged beyond them.
-template <typename Take>
-inline void _keep(input_line_t* line, int c, Take& take) {
-  if (line->length < INPUT_LENGTH_MAX)
-    line->text[line->length++] = static_cast<char>(c);
-  else if (c != ' ')
-    line->junk_beyond = true;
-  take(c);
-}
-
-// The one reader of a typed line, under the number and the name prompts:
-// reads standard input up to the line feed or the end of input, however
-// long the line, keeps its first 63 characters and hands every character
-// to take (a name prompt judges the whole line). One carriage return that
-// ends the line is dropped. An interruption caught for the record ends the
-// input at once, a part line unjudged.
-template <typename Take>
-read_status_t _read_line(input_line_t* line, Take take) {
-  line->length = 0;
-  line->junk_beyond = false;
-  if (host_interruption() != 0) return READ_END;
-  bool read_any = false;
-  bool cr_pending = false;  // a carriage return not yet known to end the line
-  for (;;) {
-    read_status_t status = READ_LINE;
-    const int c = _read_byte(&status);
-    if (c == EOF) {
-      if (status == READ_INTERRUPTED) return READ_END;
-      if (status == READ_FAILURE) return READ_FAILURE;
-      if (!read_any) return READ_END;
-      break;  // a last line without a line feed is still judged
-    }
-    read_any = true;
-    if (c == '\n') break;
-    // A carriage return is rare: the plain character is kept at once.
-    if (c != '\r' && !cr_pending) {
-      _keep(line, c, take);
-      continue;
-    }
-    if (cr_pending) _keep(line, '\r', take);
-    cr_pending = c == '\r';
-    if (!cr_pending) _keep(line, c, take);
-  }
-  line->text[line->length] = '\0';
-  return READ_LINE;
-}
-
-// Takes nothing: the number prompts judge the first 63 characters only.
-inline void _take_nothing(int c) { (void)c; }
 
 // Notes a refused answer where the record keeps them and the prompt is one
 // they name.
@@ -169,7 +75,7 @@ void _get_user_input(double* data, input_line_t* line, const char* refusal_name)
   int failures = 0;
   for (;;) {
     _print_marker();
-    const read_status_t status = _read_line(line, _take_nothing);
+    const read_status_t status = read_line(line, take_nothing);
     if (status == READ_END) {
       *data = QUIT_VALUE;
       return;
@@ -265,48 +171,8 @@ void _get_double_in_range(double* result, double min, double max, const char* pr
   }
 }
 
-// A name line as a name prompt judges it, character by character: its text
-// without spaces at both ends, as far as NAME_LENGTH_MAX characters, and
-// what else it held.
-struct name_judge_t {
-  name_text_t text;
-  std::size_t length;
-  std::size_t spaces;  // spaces after the text so far, kept only if something follows them
-  bool leading;        // no character but spaces yet
-  bool too_long;       // more than NAME_LENGTH_MAX characters between the spaces
-};
-
-// True for an ASCII letter or digit, whatever the locale.
-bool _is_letter_or_digit(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-// True for a character that a name may hold.
-bool _is_name_character(int c) {
-  return _is_letter_or_digit(c) || c == ' ' || c == '-' || c == '/' || c == '.' || c == '_' ||
-         c == '\'';
-}
-
-// Takes one character of a name line that is not its line feed.
-void _take_name_character(name_judge_t* judge, int c) {
-  if (c == ' ') {
-    if (!judge->leading) judge->spaces++;
-    return;
-  }
-  judge->leading = false;
-  if (judge->length + judge->spaces + 1 > NAME_LENGTH_MAX) {
-    judge->too_long = true;
-    return;
-  }
-  for (; judge->spaces > 0; judge->spaces--) judge->text[judge->length++] = ' ';
-  judge->text[judge->length++] = static_cast<char>(c);
-}
-
 // Asks for a name (an operator's, a serial number) and writes it, or an
-// empty text to quit. A name is 1 to NAME_LENGTH_MAX characters without the
-// spaces at both ends, its first a letter or a digit (so that no
-// spreadsheet takes it for a formula), the others letters, digits, spaces
-// and - / . _ '.
+// empty text to quit; the whole line is held to the name rule.
 void _get_name(name_text_t* name, const char* prompt, const char* error_msg,
                const char* refusal_name) {
   _print_prompt(prompt);
@@ -314,18 +180,16 @@ void _get_name(name_text_t* name, const char* prompt, const char* error_msg,
   for (;;) {
     _print_marker();
     input_line_t line;
-    name_judge_t judge{};
-    judge.leading = true;
-    const read_status_t status =
-        _read_line(&line, [&judge](int c) { _take_name_character(&judge, c); });
+    name_judge_t judge;
+    name_judge_start(&judge);
+    const read_status_t status = read_line(&line, [&judge](int c) { name_judge_take(&judge, c); });
     if (status == READ_FAILURE && !_count_read_failure(&failures)) continue;
     if (status != READ_LINE || _is_letter_command(&line, 'q', 'Q')) {
       (*name)[0] = '\0';
       return;
     }
     failures = 0;
-    judge.text[judge.length] = '\0';
-    if (!judge.too_long && is_accepted_name(judge.text, judge.length)) {
+    if (name_judge_accepts(&judge)) {
       std::memcpy(*name, judge.text, judge.length + 1);
       return;
     }
@@ -355,54 +219,6 @@ void _get_command(uint16_t* user_command, const char* question) {
 
 }  // namespace
 
-void refused_entries_clear(refused_entries_t* entries) {
-  entries->text[0] = '\0';
-  entries->length = 0;
-  entries->cut_back_to = 0;
-  entries->cut = false;
-}
-
-namespace {
-
-// Appends a piece of an entry; once one does not fit, the field is cut
-// back to the last piece that leaves room for the "..." that ends it, so
-// that no escape is cut in two.
-void _add_piece(refused_entries_t* entries, const char* piece, std::size_t length) {
-  constexpr std::size_t ELLIPSIS = sizeof "..." - 1;
-  if (entries->cut) return;
-  if (entries->length + length > REFUSED_ENTRIES_MAX) {
-    entries->cut = true;
-    std::memcpy(entries->text + entries->cut_back_to, "...", ELLIPSIS + 1);
-    entries->length = entries->cut_back_to + ELLIPSIS;
-    return;
-  }
-  std::memcpy(entries->text + entries->length, piece, length);
-  entries->length += length;
-  entries->text[entries->length] = '\0';
-  if (entries->length <= REFUSED_ENTRIES_MAX - ELLIPSIS) entries->cut_back_to = entries->length;
-}
-
-}  // namespace
-
-void refused_entries_add(refused_entries_t* entries, const char* prompt, const char* text,
-                         std::size_t length) {
-  if (entries->length > 0) _add_piece(entries, "; ", 2);
-  _add_piece(entries, prompt, std::strlen(prompt));
-  _add_piece(entries, "=", 1);
-  for (std::size_t i = 0; i < length; i++) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\\') {
-      _add_piece(entries, "\\\\", 2);
-    } else if (byte < ' ' || byte > '~' || byte == ';') {
-      constexpr char HEX[] = "0123456789abcdef";
-      const char escape[] = {'\\', 'x', HEX[byte >> 4], HEX[byte & 15]};
-      _add_piece(entries, escape, sizeof escape);
-    } else {
-      _add_piece(entries, text + i, 1);
-    }
-  }
-}
-
 void prompts_keep_refusals(refused_entries_t* entries) { refusals = entries; }
 
 void get_user_command(uint16_t* user_command) {
@@ -421,15 +237,6 @@ void get_serial_number(name_text_t* serial_number) {
   _get_name(serial_number, "Enter the heat exchanger serial number",
             "Incorrect heat exchanger serial number. Try again.",
             REFUSED_PROMPT_NAMES[REFUSED_SERIAL_NUMBER]);
-}
-
-bool is_accepted_name(const char* text, std::size_t length) {
-  if (length < 1 || length > NAME_LENGTH_MAX || !_is_letter_or_digit(text[0]) ||
-      text[length - 1] == ' ')
-    return false;
-  for (std::size_t i = 0; i < length; i++)
-    if (!_is_name_character(text[i])) return false;
-  return true;
 }
 
 void get_heat_exchanger_number(uint16_t* num, uint8_t size) {
@@ -474,18 +281,4 @@ void get_airflow_temperature(double* airflow_temperature, const air_passage_data
                        data->max_airflow_temperature, "Enter air temperature in C",
                        "Incorrect air temperature. Try again.",
                        REFUSED_PROMPT_NAMES[REFUSED_AIR_TEMPERATURE]);
-}
-
-void get_pressure_drop(double* pressure_drop_limit, const double* airflow,
-                       const double* airflow_pressure, double* corrected_airflow_pressure,
-                       const double* barometric_pressure, const double* airflow_temperature,
-                       const air_passage_data_t* data) {
-  // The same bits whatever rounding a process or a library it loaded left
-  // set. The scope's calls are out of line, so every load of a reading
-  // stays after its start and every store of a result before its end.
-  const cr_math::default_rounding_scope rounding;
-  if (data->recalculated_required)
-    *corrected_airflow_pressure = method_corrected_pressure(
-        BENCH_METHOD, *data, *airflow_pressure, *barometric_pressure, *airflow_temperature);
-  *pressure_drop_limit = method_limit(*data, *airflow);
 }
