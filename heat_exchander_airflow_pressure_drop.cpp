@@ -263,10 +263,18 @@ void take_reading(recorded_test_t* test, double* field, double value) {
   test->values.readings++;
 }
 
+// Clears the screen between tests on an interactive console, once what was
+// written before it is shown.
+void clear_screen() {
+  if (!console_can_clear()) return;
+  output_flush();
+  console_clear();
+}
+
 // Runs one test from the menus to the command prompt, keeping it in the
 // record when there is one (recording not nullptr).
 test_end_t run_test(const recording_t* recording) {
-  console_clear();
+  clear_screen();
   output_literal(BANNER);
   output_literal("\n");
 

@@ -1,13 +1,15 @@
-// The operating system's side of the console, kept in one place: how standard
-// input is read and how the screen is cleared. Everything else in the program
-// is plain standard C I/O on stdin and stdout.
+// The operating system's side of the console, behind one interface: how
+// standard input is read and how the screen is cleared. console_posix.cpp
+// holds the POSIX side and console_win32.cpp the Win32 side; a build
+// compiles one of them. Everything else in the program is plain standard C
+// I/O on stdin and stdout.
 #ifndef VANTREL_CONSOLE_H
 #define VANTREL_CONSOLE_H
 
 #include <cstdio>
 
 // Once at start, before anything is read or written: decides whether the
-// console can be cleared (see console_clear). On Windows a recorded script
+// console can be cleared (see console_can_clear). On Windows a recorded script
 // (stdin not a console) is read in binary mode, so its bytes reach the line
 // reader as they do elsewhere: no Ctrl-Z end of file, no CR LF translation.
 void console_prepare(void);
@@ -17,9 +19,14 @@ void console_prepare(void);
 // elsewhere it always is. False when that failed.
 bool console_binary_output(void);
 
-// Clears the screen when standard output is an interactive console, and does
-// nothing when it is a file or a pipe, so a recorded run starts with the
-// banner. A failed clear is ignored: the banner then follows earlier output.
+// True when standard output is an interactive console, which is cleared
+// before each test; a file or a pipe is not, so that a recorded run starts
+// with the banner.
+bool console_can_clear(void);
+
+// Clears the screen of a console that can be cleared; what was written
+// before must have been flushed, or it lands after the clear. A failed
+// clear is ignored: the banner then follows earlier output.
 void console_clear(void);
 
 // Reads one byte of standard input. The program has one thread, so stdio's

@@ -1,7 +1,9 @@
-// The operating system's side of everything but the console, kept in one
-// place: the test record file (open, lock, read, append, cut back, sync,
-// close), the local time and the host's name. POSIX calls elsewhere, the
-// Win32 API on Windows; paths are UTF-8 on both.
+// The operating system's side of everything but the console, behind one
+// interface: the test record file (open, lock, read, append, cut back,
+// sync, close), the local time, the host's name and the interruptions of a
+// record run. host_posix.cpp holds the POSIX side and host_win32.cpp the
+// Win32 side, each complete in itself; a build compiles one of them. Paths
+// are UTF-8 on both.
 //
 // Every call says whether it worked; after a failure host_error_text names
 // the system's reason in words the operator can act on.
@@ -11,6 +13,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "vantrel/time_text.h"
 
 // An open file: a descriptor, or a Windows handle.
 struct host_file_t {
@@ -73,7 +77,7 @@ void host_error_text(char (&text)[HOST_ERROR_TEXT_SIZE]);
 
 // The local time now, ISO 8601 to the second with the offset from UTC:
 // "2026-12-31T09:14:03+01:00", "+00:00" for UTC.
-constexpr std::size_t HOST_TIME_TEXT_SIZE = sizeof "2026-12-31T09:14:03+01:00";
+constexpr std::size_t HOST_TIME_TEXT_SIZE = TIME_TEXT_SIZE;
 bool host_local_time(char (&text)[HOST_TIME_TEXT_SIZE]);
 
 // The computer's host name, in ASCII (anything else shows as "?").
@@ -102,12 +106,13 @@ void host_end_interrupted();
 // such signal (Windows).
 bool host_ignore_file_size_signal();
 
-// The target the program was built for, as --version and the test record
-// name it.
+// The targets the program is built for, as --version and the test record
+// name them, and the one this build is for.
+constexpr const char* HOST_PLATFORMS[] = {"linux-x86_64", "windows-x86_64"};
 #ifdef _WIN32
-constexpr char HOST_PLATFORM[] = "windows-x86_64";
+constexpr const char* HOST_PLATFORM = HOST_PLATFORMS[1];
 #else
-constexpr char HOST_PLATFORM[] = "linux-x86_64";
+constexpr const char* HOST_PLATFORM = HOST_PLATFORMS[0];
 #endif
 
 #ifdef _WIN32

@@ -1,0 +1,26 @@
+// The test record's time text, ISO 8601 to the second with the offset from
+// UTC ("2026-12-31T09:14:03+01:00", "+00:00" for UTC): written from a local
+// time's fields by the host's clock on either platform, and read back by
+// --check, one definition for both.
+#ifndef VANTREL_TIME_TEXT_H
+#define VANTREL_TIME_TEXT_H
+
+#include <cstddef>
+
+constexpr std::size_t TIME_TEXT_SIZE = sizeof "2026-12-31T09:14:03+01:00";
+
+// A local time as a clock gives it.
+struct time_fields_t {
+  int year, month, day, hour, minute, second;
+  long offset_minutes;  // east of UTC
+};
+
+// Writes the time, and its terminating zero; false when a field cannot be
+// written in its digits (a year beyond 9999, say).
+bool time_text_write(char (&text)[TIME_TEXT_SIZE], const time_fields_t& time);
+
+// True for a time as time_text_write writes one: its form, and every field
+// within its range.
+bool is_time_text(const char* text, std::size_t length);
+
+#endif  // VANTREL_TIME_TEXT_H
