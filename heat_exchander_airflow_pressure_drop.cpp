@@ -16,13 +16,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "vantrel/audit.h"
 #include "vantrel/catalogue_csv.h"
 #include "vantrel/command_line.h"
 #include "vantrel/console.h"
 #include "vantrel/host.h"
 #include "vantrel/output.h"
 #include "vantrel/record.h"
-#include "vantrel/record_audit.h"
 #include "vantrel/vantrel.h"
 #include "vantrel/verdict.h"
 
@@ -123,7 +123,8 @@ void print_summary(const heat_exchanger_data_t* he, const heat_exchanger_type_da
                      unit);
   }
   print_value_line("Max allowed pressure drop:            ", verdict.pressure_drop_limit, unit);
-  print_line("Test result:                          ", verdict.passed ? "PASSED" : "FAILED");
+  print_line("Test result:                          ",
+             result_name(verdict.passed ? RESULT_PASSED : RESULT_FAILED));
   output_literal("***************************************************\n");
 }
 
@@ -220,12 +221,12 @@ void start_recorded_test(const recording_t& recording, recorded_test_t* test,
   values.recorded_at = test->recorded_at;
   values.station = recording.station;
   values.operator_name = recording.operator_name;
-  values.unit = he;
-  values.part_number = hetd;
+  values.unit = he->heat_exchanger_description;
+  values.part_number = hetd->part_number_description;
   values.serial_number = test->serial_number;
-  values.side = nullptr;
+  record_values_set_side(&values, nullptr);
   values.readings = 0;
-  values.result = RESULT_ABORTED;
+  record_values_set_result(&values, RESULT_ABORTED);
   values.refused_entries = test->refused.text;
   values.program_version = program_version;
   values.platform = HOST_PLATFORM;
@@ -252,7 +253,7 @@ void settle_record(void) {
 // number was accepted, with its ABORTED row.
 test_end_t quit_test(const recording_t* recording, recorded_test_t* test) {
   if (recording == nullptr) return TEST_QUIT;
-  test->values.result = RESULT_ABORTED;
+  record_values_set_result(&test->values, RESULT_ABORTED);
   return record_test(*recording, test, "Test recorded as ABORTED in: ") ? TEST_QUIT
                                                                         : TEST_QUIT_UNRECORDED;
 }
@@ -310,7 +311,7 @@ test_end_t run_test(const recording_t* recording) {
              [hetd](uint8_t i) { return hetd->air_passages_data[i].air_passage_description; });
   if (air_passage_number == USER_COMMAND_QUIT) return quit_test(recording, &test);
   const air_passage_data_t* apd = &hetd->air_passages_data[air_passage_number];
-  row.side = apd;
+  record_values_set_side(&row, apd);
 
   double airflow = 0.0;
   get_airflow(&airflow, apd);
@@ -345,7 +346,7 @@ test_end_t run_test(const recording_t* recording) {
   if (recording != nullptr) {
     row.corrected_airflow_pressure = verdict.corrected_airflow_pressure;
     row.pressure_drop_limit = verdict.pressure_drop_limit;
-    row.result = verdict.passed ? RESULT_PASSED : RESULT_FAILED;
+    record_values_set_result(&row, verdict.passed ? RESULT_PASSED : RESULT_FAILED);
     if (!record_test(*recording, &test, "Test recorded in: ")) return TEST_QUIT_UNRECORDED;
     output_literal("\n");
   }
@@ -375,7 +376,7 @@ int run_recorded_tests(const char* path) {
   static recording_t recording;  // static: the run's one record, kept off the stack
   recording.path = path;
   record_reason_t reason;
-  if (!record_check(path, &reason)) {
+  if (!record_can_append(path, &reason)) {
     print_error(reason);
     return EXIT_REFUSED;
   }
@@ -414,7 +415,7 @@ int check_record(const char* path) {
   char digest[SHA256_HEX_SIZE];
   catalogue_digest(program_catalogue, digest);
   record_reason_t reason;
-  const int status = record_audit(path, program_catalogue, digest, &reason);
+  const int status = audit_record(path, program_catalogue, digest, &reason);
   if (status == AUDIT_NOT_A_RECORD) print_error(reason);
   return status;
 }

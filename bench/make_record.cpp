@@ -83,11 +83,10 @@ int main(int argc, char** argv) {
   catalogue_digest(program_catalogue, digest);
 
   std::vector<char> out;
-  out.reserve(static_cast<std::size_t>(rows) * 400 + sizeof RECORD_HEADER);
-  out.insert(out.end(), RECORD_HEADER, RECORD_HEADER + sizeof RECORD_HEADER - 1);
-  out.push_back('\r');
-  out.push_back('\n');
-  std::size_t previous = 0, previous_length = sizeof RECORD_HEADER - 1;
+  out.reserve(static_cast<std::size_t>(rows) * 400 + RECORD_HEADER_LINE.length);
+  out.insert(out.end(), RECORD_HEADER_LINE.text,
+             RECORD_HEADER_LINE.text + RECORD_HEADER_LINE.length);
+  std::size_t previous = 0, previous_length = RECORD_HEADER_LINE.length - 2;
 
   const time_t first = 1767596400;  // 2026-01-05T07:00:00Z
   const long count = static_cast<long>(sides.size());
@@ -109,10 +108,10 @@ int main(int argc, char** argv) {
     values.recorded_at = recorded;
     values.station = STATIONS[i % 3];
     values.operator_name = OPERATORS[(i / 40) % 4];
-    values.unit = place.unit;
-    values.part_number = place.part_number;
+    values.unit = place.unit->heat_exchanger_description;
+    values.part_number = place.part_number->part_number_description;
     values.serial_number = serial;
-    values.side = &side;
+    record_values_set_side(&values, &side);
     values.airflow = typed(first_airflow(side), last_airflow(side), fraction, 3);
     values.airflow_pressure =
         typed(side.min_airflow_pressure, side.max_airflow_pressure, 1 - fraction, 3);
@@ -127,13 +126,13 @@ int main(int argc, char** argv) {
     values.platform = HOST_PLATFORM;
     values.catalogue_sha256 = earlier ? EARLIER_DIGEST : digest;
     if (i % 50 == 17) {
-      values.result = RESULT_ABORTED;
+      record_values_set_result(&values, RESULT_ABORTED);
       values.readings = static_cast<int>((i / 50) % 2);
-      if (values.readings == 0) values.side = nullptr;
+      if (values.readings == 0) record_values_set_side(&values, nullptr);
     } else {
       const verdict_t verdict = judge_test(&side, values.airflow, values.airflow_pressure,
                                            values.barometric_pressure, values.airflow_temperature);
-      values.result = verdict.passed ? RESULT_PASSED : RESULT_FAILED;
+      record_values_set_result(&values, verdict.passed ? RESULT_PASSED : RESULT_FAILED);
       values.pressure_drop_limit = verdict.pressure_drop_limit;
       values.corrected_airflow_pressure = verdict.corrected_airflow_pressure;
     }

@@ -30,9 +30,10 @@ constexpr char ROW[] =
     "579bb43984285fd8b5e7ac38e15691ff0d788dfabc461b5740650cb1817c1d5c\r\n";
 static_assert(sizeof ROW - 1 == 372, "the row's length is the program's average");
 
-// What the program reads of the file for each row: its header line with
-// the CR LF, and the last line's 64 characters with the line break.
-constexpr std::size_t HEADER_LINE_SIZE = sizeof RECORD_HEADER - 1 + 2;
+// What the program reads of the file for each row: as much of its start as
+// tells one header line from another, and the last line's 64 characters
+// with the line break.
+constexpr std::size_t HEADER_LINE_SIZE = RECORD_START_BYTES;
 constexpr std::size_t END_WINDOW = RECORD_CHAIN_TAIL + 2;
 
 // Locks or unlocks the whole file.

@@ -24,6 +24,7 @@
 
 #include "heat_exchander_airflow_pressure_drop.h"
 #include "support/catalogue_walk.h"
+#include "vantrel/record_format.h"
 
 namespace {
 
@@ -124,14 +125,16 @@ summary_t check_summary(const char* at, const char* output) {
 constexpr char RECORDED_IN[] = "Test recorded in: ";
 constexpr char RECORDED_ABORTED[] = "Test recorded as ABORTED in: ";
 constexpr char NOT_RECORDED[] = "Test not recorded: ";
-constexpr char RECORD_HEADER_LINE[] =
-    "started_at,recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
-    "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
-    "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
-    "refused_entries,program_version,platform,catalogue_sha256,chain_sha256\r\n";
-constexpr std::size_t RECORD_COLUMNS = 22;
-constexpr std::size_t OPERATOR = 3, UNIT = 4, PART_NUMBER = 5, SERIAL_NUMBER = 6, SIDE = 7,
-                      RESULT = 16;
+// Where the columns the rules read stand in a row that --record writes.
+constexpr std::size_t column_at(record_column_t column) {
+  return static_cast<std::size_t>(RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].position[column]);
+}
+constexpr std::size_t RECORD_COLUMNS =
+    static_cast<std::size_t>(RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].columns);
+constexpr std::size_t OPERATOR = column_at(COLUMN_OPERATOR), UNIT = column_at(COLUMN_UNIT),
+                      PART_NUMBER = column_at(COLUMN_PART_NUMBER),
+                      SERIAL_NUMBER = column_at(COLUMN_SERIAL_NUMBER),
+                      SIDE = column_at(COLUMN_SIDE), RESULT = column_at(COLUMN_RESULT);
 
 // True when the field, of the length, is the line's text up to its line feed.
 bool same_text(const char* field, std::size_t length, const char* line) {
@@ -199,14 +202,14 @@ bool split_row(const char* row, const char* end, fields_t* into) {
 void check_record(const char* record, const summary_t* recorded, std::size_t count, bool aborted,
                   const char* output) {
   if (count == 0 && !aborted && record[0] == '\0') return;
-  if (std::strncmp(record, RECORD_HEADER_LINE, sizeof RECORD_HEADER_LINE - 1) != 0)
+  if (std::strncmp(record, RECORD_HEADER_LINE.text, RECORD_HEADER_LINE.length) != 0)
     finding("the record does not begin with its header", output);
-  const char* row = record + sizeof RECORD_HEADER_LINE - 1;
+  const char* row = record + RECORD_HEADER_LINE.length;
   static fields_t fields;
   for (std::size_t i = 0; i < count + (aborted ? 1 : 0); i++) {
     const char* end = std::strstr(row, "\r\n");
     if (end == nullptr) finding("a recorded test has no whole row", output);
-    if (!split_row(row, end, &fields)) finding("a row without its 22 columns", output);
+    if (!split_row(row, end, &fields)) finding("a row without its columns", output);
     const char* const* f = fields.field;
     const std::size_t* n = fields.length;
     if (!is_name(f[OPERATOR], n[OPERATOR], false) ||

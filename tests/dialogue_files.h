@@ -46,7 +46,7 @@ inline std::string path(const std::string& name, const std::string& suffix) {
 // none when there is no such file. "@RECORD@" in an argument stands for the
 // path of a test record file that the run starts without; the expected
 // output names it "@RECORD@" too, and NAME.record is what it must hold
-// afterwards (see record_check.h).
+// afterwards (see expected_record.h).
 inline std::vector<std::string> arguments(const std::string& name) {
   std::vector<std::string> lines;
   FILE* file = std::fopen(path(name, ".args").c_str(), "rb");

@@ -37,10 +37,10 @@
 #include "support/catalogue_walk.h"
 #include "support/string_sink.h"
 #include "tests/dialogue_files.h"
+#include "tests/expected_record.h"
 #include "tests/expected_start.h"
 #include "tests/process_test_support.h"
 #include "tests/program_under_test.h"
-#include "tests/record_check.h"
 #include "vantrel/catalogue_csv.h"
 #include "vantrel/command_line.h"
 
@@ -185,7 +185,7 @@ TEST_P(RecordedDialogue, WholeOutputMatches) {
                 read_file(base + ".out"));
   EXPECT_EQ(run.errors, "");
   if (stat((base + ".record").c_str(), &expected_file) == 0)
-    record_check::expect_record(read_file(record_path), read_file(base + ".record"), from, to);
+    expected_record::expect_record(read_file(record_path), read_file(base + ".record"), from, to);
   (void)std::remove(record_path.c_str());
 }
 

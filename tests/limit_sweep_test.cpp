@@ -22,8 +22,8 @@
 #include "support/catalogue_walk.h"
 #include "support/evaluate.h"
 #include "tests/csv_reader.h"
+#include "tests/expected_record.h"
 #include "tests/program_under_test.h"
-#include "tests/record_check.h"
 
 namespace {
 
@@ -125,12 +125,12 @@ void expect_the_evaluations_limits(char* const* envp) {
   csv_records_t rows;
   ASSERT_TRUE(parse_csv(process_test::read_file(record.path()), &rows));
   ASSERT_EQ(rows.size(), cases.size() + 1) << "a header and one row per test";
-  ASSERT_EQ(rows[0], record_check::header());
-  using record_check::AIRFLOW, record_check::LIMIT;
+  ASSERT_EQ(rows[0], expected_record::header());
+  using expected_record::AIRFLOW, expected_record::LIMIT;
   long differing = 0;
   for (std::size_t i = 0; i < cases.size(); i++) {
     const std::vector<std::string>& row = rows[i + 1];
-    ASSERT_EQ(row.size(), record_check::COLUMNS);
+    ASSERT_EQ(row.size(), expected_record::COLUMNS);
     const double expected = evaluate(*cases[i].place.side, cases[i].airflow).limit;
     const double recorded = std::strtod(row[LIMIT].c_str(), nullptr);
     EXPECT_EQ(std::strtod(row[AIRFLOW].c_str(), nullptr), cases[i].airflow);

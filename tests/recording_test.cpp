@@ -32,16 +32,16 @@
 #include "support/catalogue_walk.h"
 #include "support/evaluate.h"
 #include "tests/csv_reader.h"
+#include "tests/expected_record.h"
 #include "tests/process_test_support.h"
 #include "tests/program_under_test.h"
-#include "tests/record_check.h"
 
 namespace {
 
 using process_test::read_file;
 using process_test::temp_path;
 
-using record_check::HEADER_LINE;
+using expected_record::HEADER_LINE;
 
 // A row of another record, as a file may hold before the run.
 const std::string OLD_ROW =
@@ -111,17 +111,17 @@ std::vector<planned_test> planned_tests(const std::string& prefix, std::size_t c
 // exponential may differ from this library's in the last bit.
 void expect_row(const std::vector<std::string>& row, const planned_test& test,
                 const std::string& operator_name) {
-  ASSERT_EQ(row.size(), record_check::COLUMNS);
+  ASSERT_EQ(row.size(), expected_record::COLUMNS);
   const air_passage_data_t& side = *test.place.side;
   const bool corrected = side.recalculated_required;
   const evaluation_t judged =
       evaluate(side, test.airflow, test.pressure, test.barometric, test.temperature);
-  const double limit = std::strtod(row[record_check::LIMIT].c_str(), nullptr);
-  EXPECT_NEAR(limit, judged.limit, 1e-12 * judged.limit) << row[record_check::LIMIT];
+  const double limit = std::strtod(row[expected_record::LIMIT].c_str(), nullptr);
+  EXPECT_NEAR(limit, judged.limit, 1e-12 * judged.limit) << row[expected_record::LIMIT];
   const bool passed = limit >= (corrected ? judged.corrected : test.pressure);
-  const std::vector<std::string> want = {row[record_check::STARTED_AT],
-                                         row[record_check::RECORDED_AT],
-                                         record_check::host_name(),
+  const std::vector<std::string> want = {row[expected_record::STARTED_AT],
+                                         row[expected_record::RECORDED_AT],
+                                         expected_record::host_name(),
                                          operator_name,
                                          test.place.unit->heat_exchanger_description,
                                          test.place.part_number->part_number_description,
@@ -137,15 +137,15 @@ void expect_row(const std::vector<std::string>& row, const planned_test& test,
                                          typed(limit),
                                          passed ? "PASSED" : "FAILED",
                                          "",
-                                         record_check::version_under_test(),
-                                         record_check::platform_under_test(),
-                                         record_check::digest_under_test(),
-                                         row[record_check::CHAIN]};
+                                         expected_record::version_under_test(),
+                                         expected_record::platform_under_test(),
+                                         expected_record::digest_under_test(),
+                                         row[expected_record::CHAIN]};
   EXPECT_EQ(row, want);
-  const long long started = record_check::instant_of(row[record_check::STARTED_AT]);
-  EXPECT_GT(started, 0) << row[record_check::STARTED_AT];
-  EXPECT_LE(started, record_check::instant_of(row[record_check::RECORDED_AT]))
-      << row[record_check::RECORDED_AT];
+  const long long started = expected_record::instant_of(row[expected_record::STARTED_AT]);
+  EXPECT_GT(started, 0) << row[expected_record::STARTED_AT];
+  EXPECT_LE(started, expected_record::instant_of(row[expected_record::RECORDED_AT]))
+      << row[expected_record::RECORDED_AT];
 }
 
 // The file holds the header and exactly one row, the test's, by Jane Doe.
@@ -241,7 +241,7 @@ TEST(Record, AFileThatCannotBeKeptIsRefusedAtStart) {
   write_file(foreign_header, HEADER_LINE.substr(0, HEADER_LINE.size() - 2) + ",remark\r\n");
   const std::string missing_folder = temp_path("no_such_folder") + "/record.csv";
   const std::string earlier = record_path("earlier.csv");
-  write_file(earlier, record_check::HEADER_LINE_1_1 +
+  write_file(earlier, expected_record::HEADER_LINE_1_1 +
                           "2026-01-01T08:00:00+00:00,old,Old,Unit,1,S1,Side,KPA,no,1,1,,,,1,"
                           "PASSED,1.1.0,x\r\n");
   const std::string read_only = unwritable_path();
@@ -383,8 +383,8 @@ TEST(Record, ARowRefusedByAReplacedFileIsTriedAgainOrGivenUp) {
       expect_one_row(path, tests[0]);
       csv_records_t rows;
       ASSERT_TRUE(parse_csv(read_file(path), &rows));
-      EXPECT_LE(record_check::instant_of(rows.back()[record_check::RECORDED_AT]), asked)
-          << rows.back()[record_check::RECORDED_AT];
+      EXPECT_LE(expected_record::instant_of(rows.back()[expected_record::RECORDED_AT]), asked)
+          << rows.back()[expected_record::RECORDED_AT];
     } else {
       EXPECT_EQ(access(path.c_str(), F_OK), -1) << "nothing recorded after the quit";
     }
@@ -484,8 +484,8 @@ TEST(Record, TheTimeCarriesTheZonesOffset) {
     ASSERT_TRUE(parse_csv(read_file(path), &rows));
     ASSERT_EQ(rows.size(), 2U);
     std::string offset;
-    for (const std::size_t column : {record_check::STARTED_AT, record_check::RECORDED_AT}) {
-      const long long instant = record_check::instant_of(rows[1][column], &offset);
+    for (const std::size_t column : {expected_record::STARTED_AT, expected_record::RECORDED_AT}) {
+      const long long instant = expected_record::instant_of(rows[1][column], &offset);
       EXPECT_EQ(offset, c.offset) << rows[1][column];
       EXPECT_GE(instant, from) << rows[1][column];
       EXPECT_LE(instant, to) << rows[1][column];
@@ -572,11 +572,11 @@ TEST(Record, EightProgramsAppendingAtOnceKeepEveryRowWhole) {
   csv_records_t rows;
   ASSERT_TRUE(parse_csv(text, &rows)) << "a row is torn";
   ASSERT_EQ(rows.size(), 1 + PROGRAMS * TESTS);
-  EXPECT_EQ(rows[0], record_check::header());
+  EXPECT_EQ(rows[0], expected_record::header());
   std::map<std::string, std::size_t> seen;
   for (std::size_t r = 1; r < rows.size(); r++) {
-    ASSERT_EQ(rows[r].size(), record_check::COLUMNS) << "row " << r;
-    const std::string& serial = rows[r][record_check::SERIAL_NUMBER];
+    ASSERT_EQ(rows[r].size(), expected_record::COLUMNS) << "row " << r;
+    const std::string& serial = rows[r][expected_record::SERIAL_NUMBER];
     ASSERT_EQ(seen.count(serial), 0U) << serial << " twice";
     seen[serial] = r;
     // "P3-0042": program 3's test 42.
@@ -646,8 +646,8 @@ TEST(Record, AProgramKilledAtAnyMomentLosesNothingItShowedAsRecorded) {
       << "a partial row before the last line";
   std::map<std::string, int> count;
   for (std::size_t r = 1; r < rows.size(); r++) {
-    ASSERT_EQ(rows[r].size(), record_check::COLUMNS) << "row " << r;
-    count[rows[r][record_check::SERIAL_NUMBER]]++;
+    ASSERT_EQ(rows[r].size(), expected_record::COLUMNS) << "row " << r;
+    count[rows[r][expected_record::SERIAL_NUMBER]]++;
   }
   for (const auto& entry : count) EXPECT_EQ(entry.second, 1) << entry.first << " twice";
   std::size_t shown_total = 0;
@@ -689,9 +689,10 @@ TEST(Record, AnInterruptedTestIsRecordedAsAborted) {
     ASSERT_TRUE(parse_csv(read_file(path), &rows)) << read_file(path);
     ASSERT_EQ(rows.size(), 2U);
     const std::vector<std::string>& row = rows[1];
-    ASSERT_EQ(row.size(), record_check::COLUMNS);
-    EXPECT_EQ(row[record_check::SERIAL_NUMBER], "SN-42");
-    EXPECT_EQ(std::vector<std::string>(row.begin() + 7, row.begin() + 18),
+    ASSERT_EQ(row.size(), expected_record::COLUMNS);
+    EXPECT_EQ(row[expected_record::SERIAL_NUMBER], "SN-42");
+    EXPECT_EQ(std::vector<std::string>(row.begin() + expected_record::SIDE,
+                                       row.begin() + expected_record::REFUSED_ENTRIES + 1),
               (std::vector<std::string>{"Cooling Air Side", "KPA", "yes", "100", "", "", "", "", "",
                                         "ABORTED", ""}));
     expect_clean_check(path, 0);
@@ -708,7 +709,7 @@ std::vector<std::string> bench_day(const std::string& path) {
   tests[3].airflow = tests[3].place.side->air_passage_anchors[0].airflow;
   const finished_run run = run_recording(path, script("Jane Doe", tests));
   EXPECT_EQ(run.end.exit_status, 0) << run.errors;
-  return record_check::lines_of(read_file(path));
+  return expected_record::lines_of(read_file(path));
 }
 
 // The lines joined with CR LF, as a record holds them.
@@ -740,7 +741,7 @@ std::string row_of(const std::vector<std::string>& fields) {
 void chain_again(std::vector<std::string>* lines, std::size_t from) {
   for (std::size_t i = from; i < lines->size(); i++) {
     std::vector<std::string> fields = fields_of((*lines)[i]);
-    fields.back() = record_check::chain_of((*lines)[i - 1], (*lines)[i]);
+    fields.back() = expected_record::chain_of((*lines)[i - 1], (*lines)[i]);
     (*lines)[i] = row_of(fields);
   }
 }
@@ -765,7 +766,7 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
   expect_clean_check(path, 6);
   std::size_t failed = 0;  // the line of the FAILED row
   for (std::size_t i = 1; i < day.size(); i++)
-    if (fields_of(day[i])[record_check::RESULT] == "FAILED") failed = i + 1;
+    if (fields_of(day[i])[expected_record::RESULT] == "FAILED") failed = i + 1;
   ASSERT_NE(failed, 0U) << joined(day);
 
   const struct {
@@ -777,7 +778,8 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
       {"a digit changed", 4,
        [](std::vector<std::string> l, std::size_t) {
          std::vector<std::string> f = fields_of(l[3]);
-         f[10][0] = f[10][0] == '9' ? '8' : static_cast<char>(f[10][0] + 1);
+         std::string& airflow = f[expected_record::AIRFLOW];
+         airflow[0] = airflow[0] == '9' ? '8' : static_cast<char>(airflow[0] + 1);
          l[3] = row_of(f);
          return joined(l);
        }},
@@ -800,7 +802,7 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
       {"a row inserted", 6,
        [](std::vector<std::string> l, std::size_t) {
          std::vector<std::string> f = fields_of(l[2]);
-         f[record_check::SERIAL_NUMBER] = "AU-9999";
+         f[expected_record::SERIAL_NUMBER] = "AU-9999";
          l.insert(l.begin() + 5, row_of(f));
          return joined(l);
        }},
@@ -824,21 +826,22 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
        "line 1: a line that ends in LF without CR"},
       {"a unit name with a control character, the chain made again", 3,
        [](std::vector<std::string> l, std::size_t) {
-         return rechained(l, 2, 4, fields_of(l[2])[4] + '\x01');
+         return rechained(l, 2, expected_record::UNIT,
+                          fields_of(l[2])[expected_record::UNIT] + '\x01');
        },
        "not printable ASCII"},
       {"an airflow written longer than need be, the chain made again", 3,
        [](std::vector<std::string> l, std::size_t) {
-         const std::string airflow = fields_of(l[2])[record_check::AIRFLOW];
-         return rechained(l, 2, record_check::AIRFLOW,
+         const std::string airflow = fields_of(l[2])[expected_record::AIRFLOW];
+         return rechained(l, 2, expected_record::AIRFLOW,
                           airflow + (airflow.find('.') == std::string::npos ? ".0" : "0"));
        },
        // Its format is at fault, and it is still judged again.
        "judged again by this build: 6 equal, 0 differing"},
       {"a limit changed and the chain made again", 4,
        [](std::vector<std::string> l, std::size_t) {
-         const std::string limit = fields_of(l[3])[record_check::LIMIT];
-         return rechained(l, 3, record_check::LIMIT,
+         const std::string limit = fields_of(l[3])[expected_record::LIMIT];
+         return rechained(l, 3, expected_record::LIMIT,
                           typed(std::strtod(limit.c_str(), nullptr) * 2));
        }},
       {"saved by a spreadsheet, every field quoted", 1,
@@ -879,7 +882,7 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
   std::vector<std::string> nameless = day;
   for (std::size_t i = 1; i < nameless.size(); i++) {
     std::vector<std::string> f = fields_of(nameless[i]);
-    f[2].clear();
+    f[expected_record::STATION].clear();
     nameless[i] = row_of(f);
   }
   chain_again(&nameless, 1);
@@ -986,9 +989,9 @@ TEST(Record, ATestWhoseOutputBreaksIsRecordedAsAborted) {
   csv_records_t rows;
   ASSERT_TRUE(parse_csv(read_file(path), &rows));
   ASSERT_EQ(rows.size(), 2U);
-  EXPECT_EQ(rows[1][record_check::SERIAL_NUMBER], "SN-43");
-  EXPECT_EQ(rows[1][record_check::RESULT], "ABORTED");
-  EXPECT_EQ(rows[1][record_check::SERIAL_NUMBER + 1], "Cooling Air Side");
+  EXPECT_EQ(rows[1][expected_record::SERIAL_NUMBER], "SN-43");
+  EXPECT_EQ(rows[1][expected_record::RESULT], "ABORTED");
+  EXPECT_EQ(rows[1][expected_record::SIDE], "Cooling Air Side");
   expect_clean_check(path, 0);
 }
 
@@ -1005,7 +1008,7 @@ TEST(Record, TheCheckReadsARecordOfVersion11ByItsFormat) {
       "2026-06-01T08:05:00+02:00,bench-1,Jane Doe,Honeywell Heat Exchanger CMM 21-50-14,"
       "182820-1,RH-301,Bleed Air Side,PSIG,yes,50,0.5,1003,22,0.49150850293279624,3.05,FAILED" +
       old_digest;
-  write_file(path, record_check::HEADER_LINE_1_1 + rows);
+  write_file(path, expected_record::HEADER_LINE_1_1 + rows);
   finished_run check = check_of(path);
   EXPECT_EQ(check.end.exit_status, 0) << check.output;
   EXPECT_EQ(summary_line(check.output, "judged again by this build: "),
@@ -1019,7 +1022,7 @@ TEST(Record, TheCheckReadsARecordOfVersion11ByItsFormat) {
 
   std::string faulty = rows;
   faulty.replace(faulty.find(",FAILED,"), 8, ",FAILD,");
-  write_file(path, record_check::HEADER_LINE_1_1 + faulty);
+  write_file(path, expected_record::HEADER_LINE_1_1 + faulty);
   check = check_of(path);
   EXPECT_EQ(check.end.exit_status, 1) << check.output;
   EXPECT_EQ(summary_line(check.output, "line 3, "),

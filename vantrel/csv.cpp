@@ -1,4 +1,4 @@
-// CSV fields and records (RFC 4180), written through a sink.
+// CSV fields and records (RFC 4180), written through a sink and split back.
 #include "vantrel/csv.h"
 
 #include <cstring>
@@ -58,3 +58,43 @@ void csv_count(const byte_sink_t& sink, unsigned value) {
 }
 
 void csv_end_record(const byte_sink_t& sink) { put(sink, "\r\n", 2); }
+
+bool csv_split(const char* text, std::size_t length, csv_field_t* fields, int max, int* count,
+               char* storage) {
+  *count = 0;
+  std::size_t at = 0, stored = 0;
+  for (;;) {
+    if (*count == max) return false;
+    csv_field_t& field = fields[(*count)++];
+    if (at < length && text[at] == '"') {
+      field.text = storage + stored;
+      field.length = 0;
+      for (at++;; at++) {
+        if (at >= length) return false;
+        if (text[at] == '"') {
+          if (at + 1 < length && text[at + 1] == '"') {
+            storage[stored++] = '"';
+            field.length++;
+            at++;
+            continue;
+          }
+          at++;
+          break;
+        }
+        storage[stored++] = text[at];
+        field.length++;
+      }
+      if (at < length && text[at] != ',') return false;
+    } else {
+      const std::size_t start = at;
+      while (at < length && text[at] != ',') {
+        if (text[at] == '"') return false;
+        at++;
+      }
+      field.text = text + start;
+      field.length = at - start;
+    }
+    if (at >= length) return true;
+    at++;  // the comma
+  }
+}

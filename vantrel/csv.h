@@ -1,7 +1,8 @@
-// CSV records as RFC 4180 writes them, for the files the program writes:
-// fields separated by commas, records ending in CR LF, a field that holds a
-// comma, a quote, CR or LF quoted, with its quotes doubled. The bytes go to
-// a sink piece by piece, through fixed buffers only.
+// CSV records as RFC 4180 writes them, for the files the program writes,
+// and read back, for the records it checks: fields separated by commas,
+// records ending in CR LF, a field that holds a comma, a quote, CR or LF
+// quoted, with its quotes doubled. The bytes go to a sink piece by piece,
+// through fixed buffers only.
 #ifndef VANTREL_CSV_H
 #define VANTREL_CSV_H
 
@@ -28,5 +29,20 @@ void csv_count(const byte_sink_t& sink, unsigned value);
 
 // The CR LF that ends a record.
 void csv_end_record(const byte_sink_t& sink);
+
+// One field of a record read back: its text, without the quotes that RFC
+// 4180 put around it.
+struct csv_field_t {
+  const char* text;
+  std::size_t length;
+};
+
+// Splits one record, given without its line break, into its fields, at
+// most max; a quoted field is unquoted into storage, which holds at least
+// length bytes. *count is the number of fields split, also when it fails:
+// false when a quote stands where it may not or is not closed, or there
+// are more than max fields.
+bool csv_split(const char* text, std::size_t length, csv_field_t* fields, int max, int* count,
+               char* storage);
 
 #endif  // VANTREL_CSV_H

@@ -5,78 +5,31 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vantrel/csv.h"
-
 namespace {
-
-constexpr std::size_t HEADER_LENGTH = sizeof RECORD_HEADER - 1;
-constexpr std::size_t HEADER_1_1_LENGTH = sizeof RECORD_HEADER_1_1 - 1;
 
 // The last line's tail and its break: all a new row needs to see of the end.
 constexpr std::size_t END_WINDOW = RECORD_CHAIN_TAIL + 2;
 
-// The header and its CR LF, as the file begins.
-struct header_line_t {
-  char text[HEADER_LENGTH + 2];
-  constexpr header_line_t() : text() {
-    for (std::size_t i = 0; i < HEADER_LENGTH; i++) text[i] = RECORD_HEADER[i];
-    text[HEADER_LENGTH] = '\r';
-    text[HEADER_LENGTH + 1] = '\n';
-  }
-};
-constexpr header_line_t HEADER_LINE;
-
-// A sink that fills the row and notes when it overflows, keeping room for
-// the chain and the CR LF.
-struct row_sink_t {
-  record_row_t* row;
-  bool overflow;
-};
-
-void fill_row(void* context, const char* bytes, std::size_t length) {
-  auto* sink = static_cast<row_sink_t*>(context);
-  constexpr std::size_t room = RECORD_ROW_SIZE - RECORD_CHAIN_SIZE - 2;
-  if (sink->overflow || length > room - sink->row->length) {
-    sink->overflow = true;
-    return;
-  }
-  std::memcpy(sink->row->text + sink->row->length, bytes, length);
-  sink->row->length += length;
-}
-
-// How the file begins.
-enum header_t {
-  HEADER_WHOLE,    // with the header line
-  HEADER_NONE,     // empty, or with part of the header line only: a first write cut short
-  HEADER_EARLIER,  // with the header line of version 1.1
-  HEADER_FOREIGN,  // with anything else
-  HEADER_UNREAD    // it could not be read
-};
-
-header_t header_of(const host_file_t& file, uint64_t size) {
-  if (size == 0) return HEADER_NONE;
-  char first[sizeof HEADER_LINE.text];
+// Reads how the file of that size begins; false when it cannot be read.
+bool start_of(const host_file_t& file, uint64_t size, record_start_t* start,
+              record_format_t* earlier) {
+  char first[RECORD_START_BYTES];
   const std::size_t wanted = size < sizeof first ? static_cast<std::size_t>(size) : sizeof first;
   std::size_t got = 0;
-  if (!host_read_at(&file, 0, first, wanted, &got) || got != wanted) return HEADER_UNREAD;
-  if (wanted >= HEADER_1_1_LENGTH + 2 &&
-      std::memcmp(first, RECORD_HEADER_1_1, HEADER_1_1_LENGTH) == 0 &&
-      std::memcmp(first + HEADER_1_1_LENGTH, "\r\n", 2) == 0)
-    return HEADER_EARLIER;
-  if (std::memcmp(first, HEADER_LINE.text, wanted) != 0) return HEADER_FOREIGN;
-  return wanted == sizeof first ? HEADER_WHOLE : HEADER_NONE;
+  if (!host_read_at(&file, 0, first, wanted, &got) || got != wanted) return false;
+  *start = record_start_of(first, wanted, earlier);
+  return true;
 }
 
 // Writes the reason for a file that does not begin as a record this
 // program appends to.
-void say_header(record_reason_t* reason, header_t header, const char* path, const char* problem) {
-  if (header == HEADER_UNREAD)
-    record_say(reason, "cannot read", path);
-  else if (header == HEADER_EARLIER)
+void say_start(record_reason_t* reason, record_start_t start, record_format_t earlier,
+               const char* path, const char* problem) {
+  if (start == START_EARLIER)
     (void)std::snprintf(*reason, sizeof *reason,
-                        "%s is a test record of an earlier format (1.1): start a new file for "
+                        "%s is a test record of an earlier format (%s): start a new file for "
                         "this version; --check reads it",
-                        path);
+                        path, RECORD_FORMATS[earlier].name);
   else
     (void)std::snprintf(*reason, sizeof *reason, "%s %s", path, problem);
 }
@@ -172,17 +125,22 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
     record_say(reason, "cannot read", path);
     return APPEND_FAILED;
   }
-  const header_t header = header_of(file, size);
-  if (header != HEADER_WHOLE && header != HEADER_NONE) {
-    say_header(reason, header, path,
-               "no longer begins with this program's test record header (was it replaced?)");
+  record_start_t start = START_FOREIGN;
+  record_format_t earlier = RECORD_FORMAT_WRITTEN;
+  if (!start_of(file, size, &start, &earlier)) {
+    record_say(reason, "cannot read", path);
     return APPEND_FAILED;
   }
-  char bytes[2 + sizeof HEADER_LINE.text + RECORD_ROW_SIZE];
+  if (start != START_HEADER && start != START_NONE) {
+    say_start(reason, start, earlier, path,
+              "no longer begins with this program's test record header (was it replaced?)");
+    return APPEND_FAILED;
+  }
+  char bytes[2 + sizeof RECORD_HEADER_LINE.text + RECORD_ROW_SIZE];
   std::size_t length = 0;
   char window[END_WINDOW];
-  file_end_t end{RECORD_HEADER, HEADER_LENGTH, ""};
-  if (header == HEADER_NONE) {
+  file_end_t end{RECORD_HEADER_LINE.text, RECORD_HEADER_LINE.length - 2, ""};
+  if (start == START_NONE) {
     // Part of a header alone holds no row: the first write that left it was
     // cut short by a crash or a power loss, and its row never recorded.
     if (size > 0 && !(host_cut_back(&file, 0) && host_sync(&file))) {
@@ -190,8 +148,8 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
       return APPEND_FAILED;
     }
     size = 0;
-    std::memcpy(bytes, HEADER_LINE.text, sizeof HEADER_LINE.text);
-    length = sizeof HEADER_LINE.text;
+    std::memcpy(bytes, RECORD_HEADER_LINE.text, RECORD_HEADER_LINE.length);
+    length = RECORD_HEADER_LINE.length;
   } else {
     bool read = true;
     if (look && ends_with_row(file, size, row, attempt->row_at, &read)) {
@@ -258,7 +216,7 @@ void record_say(record_reason_t* reason, const char* what, const char* path, con
   (void)std::snprintf(*reason, sizeof *reason, "%s %s%s: %s", what, path, after, error);
 }
 
-bool record_check(const char* path, record_reason_t* reason) {
+bool record_can_append(const char* path, record_reason_t* reason) {
   host_file_t file{};
   if (!host_open(&file, path)) {
     record_say(reason, "cannot open", path);
@@ -271,10 +229,16 @@ bool record_check(const char* path, record_reason_t* reason) {
     ok = false;
     record_say(reason, "cannot read", path);
   }
-  const header_t header = ok ? header_of(file, size) : HEADER_NONE;
-  if (header != HEADER_WHOLE && header != HEADER_NONE) {
+  record_start_t start = START_NONE;
+  record_format_t earlier = RECORD_FORMAT_WRITTEN;
+  if (ok && !start_of(file, size, &start, &earlier)) {
     ok = false;
-    say_header(reason, header, path, "does not begin with this program's test record header");
+    record_say(reason, "cannot read", path);
+  }
+  if (ok && start != START_HEADER && start != START_NONE) {
+    ok = false;
+    say_start(reason, start, earlier, path,
+              "does not begin with this program's test record header");
   }
   // Nothing was written: letting go is all that is left, and a failure to
   // let go leaves nothing behind once the file is closed.
@@ -284,38 +248,6 @@ bool record_check(const char* path, record_reason_t* reason) {
     record_say(reason, "cannot close", path);
   }
   return ok;
-}
-
-void record_make_row(record_row_t* row, const record_values_t& values) {
-  row->length = 0;
-  row_sink_t fill{row, false};
-  const byte_sink_t sink{fill_row, &fill};
-  const air_passage_data_t* side = values.side;
-  const bool corrected = side != nullptr && side->recalculated_required;
-  const bool judged = values.result != RESULT_ABORTED;
-  csv_text(sink, values.started_at, true);
-  csv_text(sink, values.recorded_at);
-  csv_text(sink, values.station);
-  csv_text(sink, values.operator_name);
-  csv_text(sink, values.unit->heat_exchanger_description);
-  csv_text(sink, values.part_number->part_number_description);
-  csv_text(sink, values.serial_number);
-  csv_text(sink, side != nullptr ? side->air_passage_description : "");
-  csv_text(sink, side != nullptr ? pressure_unit_name(side->airflow_pressure_unit) : "");
-  csv_text(sink, side == nullptr ? "" : corrected ? "yes" : "no");
-  csv_number_or_empty(sink, values.readings >= 1, values.airflow);
-  csv_number_or_empty(sink, values.readings >= 2, values.airflow_pressure);
-  csv_number_or_empty(sink, corrected && values.readings >= 3, values.barometric_pressure);
-  csv_number_or_empty(sink, corrected && values.readings >= 4, values.airflow_temperature);
-  csv_number_or_empty(sink, corrected && judged, values.corrected_airflow_pressure);
-  csv_number_or_empty(sink, judged, values.pressure_drop_limit);
-  csv_text(sink, result_name(values.result));
-  csv_text(sink, values.refused_entries);
-  csv_text(sink, values.program_version);
-  csv_text(sink, values.platform);
-  csv_text(sink, values.catalogue_sha256);
-  csv_text(sink, "");  // the comma before chain_sha256
-  if (fill.overflow) row->length = 0;
 }
 
 record_append_t record_append(const char* path, const record_row_t& row, record_attempt_t* attempt,

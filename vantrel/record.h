@@ -25,70 +25,12 @@
 #include <cstdint>
 
 #include "vantrel/host.h"
+#include "vantrel/record_fields.h"
+#include "vantrel/record_format.h"
 #include "vantrel/sha256.h"
-#include "vantrel/vantrel.h"
-
-// The header row, without its CR LF.
-constexpr char RECORD_HEADER[] =
-    "started_at,recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
-    "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
-    "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
-    "refused_entries,program_version,platform,catalogue_sha256,chain_sha256";
-
-// The header of the records of version 1.1, which had no chain: refused by
-// --record, read by --check.
-constexpr char RECORD_HEADER_1_1[] =
-    "recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
-    "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
-    "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
-    "program_version,catalogue_sha256";
-
-// How a test ended, as its row says.
-enum record_result_t { RESULT_PASSED, RESULT_FAILED, RESULT_ABORTED };
-
-// The result column's words.
-constexpr const char* result_name(record_result_t result) {
-  return result == RESULT_PASSED ? "PASSED" : result == RESULT_FAILED ? "FAILED" : "ABORTED";
-}
-
-// What one row records: the test's values as far as they were accepted,
-// and who, where and with what. A field not reached by an aborted test is
-// empty in its row, as are its limit and corrected pressure.
-struct record_values_t {
-  const char* started_at;   // host_local_time when the serial number was accepted
-  const char* recorded_at;  // host_local_time when the verdict was printed or the test quit
-  const char* station;      // host_name
-  const char* operator_name;
-  const heat_exchanger_data_t* unit;
-  const heat_exchanger_type_data_t* part_number;
-  const char* serial_number;       // its letters folded to capitals
-  const air_passage_data_t* side;  // nullptr: the test ended at the side menu
-  // How many of the readings were accepted, in the order they are asked:
-  // the airflow, the static inlet pressure, then on a corrected side the
-  // barometric pressure and the air temperature.
-  int readings;
-  double airflow, airflow_pressure, barometric_pressure, airflow_temperature;
-  double corrected_airflow_pressure, pressure_drop_limit;  // a PASSED or FAILED test's
-  record_result_t result;
-  const char* refused_entries;
-  const char* program_version;
-  const char* platform;
-  const char* catalogue_sha256;
-};
-
-// One row as it is made: its bytes up to and including the comma before
-// chain_sha256, which is worked out under the lock from the line it
-// follows, and the room for that field and the CR LF.
-constexpr std::size_t RECORD_ROW_SIZE = 4096;
-constexpr std::size_t RECORD_CHAIN_SIZE = SHA256_HEX_SIZE - 1;
 
 // The most of a line that the chain of the row after it takes.
 constexpr std::size_t RECORD_CHAIN_TAIL = 64;
-struct record_row_t {
-  char text[RECORD_ROW_SIZE];
-  std::size_t length;  // 0: the values did not fit
-};
-
 // Why a file could not be checked or a row not appended, for the operator.
 constexpr std::size_t RECORD_REASON_SIZE = 512;
 using record_reason_t = char[RECORD_REASON_SIZE];
@@ -98,13 +40,11 @@ using record_reason_t = char[RECORD_REASON_SIZE];
 void record_say(record_reason_t* reason, const char* what, const char* path,
                 const char* after = "");
 
-// Opens the file (creating it when it is missing) and checks that it is
-// empty or begins with the header; writes nothing. False, with the reason
-// (a record of version 1.1 among them).
-bool record_check(const char* path, record_reason_t* reason);
-
-// The row of one test's values.
-void record_make_row(record_row_t* row, const record_values_t& values);
+// The check at start that the file can be appended to: opens it (creating
+// it when it is missing) and holds it to be empty or to begin with the
+// header; writes nothing. False, with the reason (a record of an earlier
+// format among them).
+bool record_can_append(const char* path, record_reason_t* reason);
 
 // How an attempt to append a row ended.
 enum record_append_t {

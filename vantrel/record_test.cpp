@@ -1,7 +1,6 @@
-// The test record's rows as the library makes and appends them: the columns
-// of corrected, uncorrected and aborted tests, a catalogue text that needs
-// quoting, the refused entries, a row that does not fit, the chain, a retry
-// that finds its row already written, a record of version 1.1, and,
+// The test record file as the library appends to it: a row that does not
+// fit, the chain, a retry that finds its row already written, a record of
+// version 1.1 refused at start, and,
 // on POSIX, a sync that fails (the test executable is linked with fsync
 // wrapped, so that a test can have a chosen call fail as a failing disk
 // would).
@@ -17,43 +16,13 @@
 #include <string>
 
 #include "support/sha256_text.h"
+#include "tests/record_fixture.h"
 
 namespace {
 
-constexpr airflow_to_pressure_anchors_data_t curve[] = {{10.0, 0.5}, {20.0, 1.5}};
-constexpr air_passage_data_t sides[] = {
-    {"Cold, \"A\" Side", curve, 2, true, KPA, 840, 1070, 15, 35, 0.01, 2},
-    {"Hot Side", curve, 2, false, PSIG, 840, 1070, 15, 35, 0.01, 15}};
-constexpr heat_exchanger_type_data_t part_numbers[] = {{"1234-5", sides, 2}};
-constexpr heat_exchanger_data_t unit = {"Fixture Unit CMM 00-00-00", part_numbers, 1};
-
-// The values of a completed test on the side.
-record_values_t values(const air_passage_data_t* side, const char* serial, bool passed) {
-  record_values_t v{};
-  v.started_at = "2026-12-31T09:12:41+05:45";
-  v.recorded_at = "2026-12-31T09:14:03+05:45";
-  v.station = "bench-7";
-  v.operator_name = "Jane O'Neil";
-  v.unit = &unit;
-  v.part_number = &part_numbers[0];
-  v.serial_number = serial;
-  v.side = side;
-  v.readings = side->recalculated_required ? 4 : 2;
-  v.airflow = 12.5;
-  v.airflow_pressure = 0.75;
-  v.barometric_pressure = 1013.25;
-  v.airflow_temperature = 20.0;
-  v.corrected_airflow_pressure = 0.7408445962653479;
-  v.pressure_drop_limit = 1.0606601717798212;
-  v.result = passed ? RESULT_PASSED : RESULT_FAILED;
-  v.refused_entries = "";
-  v.program_version = "1.1.0+e163983";
-  v.platform = "linux-x86_64";
-  v.catalogue_sha256 = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-  return v;
-}
-
-std::string text_of(const record_row_t& row) { return std::string(row.text, row.length); }
+using record_fixture::sides;
+using record_fixture::text_of;
+using record_fixture::values;
 
 std::string file_text(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,85 +46,13 @@ std::string chained(const std::string& previous, const record_row_t& row) {
   return text_of(row) + sha256_text(tail + text_of(row)) + "\r\n";
 }
 
-const std::string HEADER = RECORD_HEADER;
+const std::string HEADER(record_header_text(RECORD_FORMAT_WRITTEN));
 
 // A first attempt at a row: nothing left in the file before it.
 record_attempt_t* fresh() {
   static record_attempt_t attempt;
   attempt = record_attempt_t{};
   return &attempt;
-}
-
-TEST(RecordRow, HoldsEveryColumnInOrderUpToTheChain) {
-  record_row_t row;
-  record_make_row(&row, values(&sides[0], "SN-1", true));
-  EXPECT_EQ(text_of(row),
-            "2026-12-31T09:12:41+05:45,2026-12-31T09:14:03+05:45,bench-7,Jane O'Neil,"
-            "Fixture Unit CMM 00-00-00,1234-5,SN-1,\"Cold, \"\"A\"\" Side\",KPA,yes,12.5,0.75,"
-            "1013.25,20,0.7408445962653479,1.0606601717798212,PASSED,,1.1.0+e163983,linux-x86_64,"
-            "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,");
-  // No barometric pressure, temperature or correction where none is asked.
-  record_make_row(&row, values(&sides[1], "SN-2", false));
-  EXPECT_EQ(text_of(row),
-            "2026-12-31T09:12:41+05:45,2026-12-31T09:14:03+05:45,bench-7,Jane O'Neil,"
-            "Fixture Unit CMM 00-00-00,1234-5,SN-2,Hot Side,PSIG,no,12.5,0.75,,,,"
-            "1.0606601717798212,FAILED,,1.1.0+e163983,linux-x86_64,"
-            "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,");
-}
-
-// An aborted test holds what was accepted up to then, in the order it was
-// asked, and never a limit or a corrected pressure.
-TEST(RecordRow, OfAnAbortedTestHoldsWhatWasAcceptedOnly) {
-  const struct {
-    const air_passage_data_t* side;
-    int readings;
-    const char* fields;  // from side to refused_entries
-  } cases[] = {
-      {nullptr, 0, ",,,,,,,,,ABORTED,"},
-      {&sides[0], 0, "\"Cold, \"\"A\"\" Side\",KPA,yes,,,,,,,ABORTED,"},
-      {&sides[0], 1, "\"Cold, \"\"A\"\" Side\",KPA,yes,12.5,,,,,,ABORTED,"},
-      {&sides[0], 3, "\"Cold, \"\"A\"\" Side\",KPA,yes,12.5,0.75,1013.25,,,,ABORTED,"},
-      {&sides[1], 2, "Hot Side,PSIG,no,12.5,0.75,,,,,ABORTED,"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fields);
-    record_values_t v = values(&sides[0], "SN-1", true);
-    v.side = c.side;
-    v.readings = c.readings;
-    v.result = RESULT_ABORTED;
-    record_row_t row;
-    record_make_row(&row, v);
-    const std::string before = "Fixture Unit CMM 00-00-00,1234-5,SN-1,";
-    const std::string text = text_of(row);
-    const std::size_t at = text.find(before);
-    ASSERT_NE(at, std::string::npos) << text;
-    EXPECT_EQ(text.substr(at + before.size(), std::strlen(c.fields)), c.fields) << text;
-  }
-}
-
-// A refused answer is kept so that the field splits back into its entries:
-// ";" and every byte outside printable ASCII as \xNN, a backslash doubled;
-// a field that would pass 500 characters is cut after a whole character.
-TEST(RefusedEntries, SplitBackIntoTheirEntriesAndStopAt500Characters) {
-  refused_entries_t entries;
-  refused_entries_clear(&entries);
-  EXPECT_STREQ(entries.text, "");
-  const std::string odd("1;5\\ \x01\x7f\xc3\xa9\0x", 11);
-  refused_entries_add(&entries, "airflow", odd.data(), odd.size());
-  refused_entries_add(&entries, "side", "", 0);
-  EXPECT_STREQ(entries.text, "airflow=1\\x3b5\\\\ \\x01\\x7f\\xc3\\xa9\\x00x; side=");
-  refused_entries_clear(&entries);
-  const std::string line(63, '\x01');  // 252 characters escaped
-  for (int i = 0; i < 3; i++) refused_entries_add(&entries, "airflow", line.data(), line.size());
-  const std::string text = entries.text;
-  EXPECT_EQ(text.size(), entries.length);
-  EXPECT_LE(text.size(), REFUSED_ENTRIES_MAX);
-  EXPECT_GE(text.size(), REFUSED_ENTRIES_MAX - 3) << "cut no earlier than it must";
-  EXPECT_EQ(text.substr(text.size() - 3), "...");
-  EXPECT_EQ((text.size() - 3 - std::string("airflow=; airflow=").size()) % 4, 0U)
-      << "no escape cut in two: " << text;
-  refused_entries_add(&entries, "side", "9", 1);
-  EXPECT_EQ(entries.text, text) << "nothing after the cut";
 }
 
 TEST(RecordRow, ThatDoesNotFitIsRefusedNotCut) {
@@ -240,10 +137,10 @@ TEST(RecordFile, OfVersion11IsRefused) {
   const removed_at_end file("record_row_old_test.csv");
   {
     std::ofstream out(file.path, std::ios::binary);
-    out << RECORD_HEADER_1_1 << "\r\n";
+    out << record_header_text(RECORD_FORMAT_1_1) << "\r\n";
   }
   record_reason_t reason;
-  EXPECT_FALSE(record_check(file.path, &reason));
+  EXPECT_FALSE(record_can_append(file.path, &reason));
   EXPECT_STREQ(reason,
                "record_row_old_test.csv is a test record of an earlier format (1.1): start a new "
                "file for this version; --check reads it");

@@ -46,6 +46,6 @@ void refused_entries_add(refused_entries_t* entries, const char* prompt, const c
 
 // True for a field as refused_entries_add writes one. A field cut at its
 // limit ends in "...", and its last entry may stop anywhere.
-bool is_refused_entries(const char* text, std::size_t length);
+bool is_refused_entries(const char* field, std::size_t field_length);
 
 #endif  // VANTREL_REFUSED_ENTRIES_H

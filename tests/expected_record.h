@@ -1,12 +1,14 @@
-// Holding a test record file to what it must hold. The expected rows give
+// The tests' reader of a test record, from the record's own column table:
+// where each column stands, the header lines, and a file held to what it
+// must hold. The expected rows give
 // every column exactly but those that no recording can fix: "@TIME@"
 // (started_at, recorded_at: ISO 8601 with its offset, naming an instant
 // within the run), "@STATION@" (this computer's host name), "@VERSION@"
 // and "@DIGEST@" (the VERSION and the catalogue digest that the program
 // under test prints), "@PLATFORM@" (the build's) and "@CHAIN@" (the
 // chain_sha256 that follows from the line before and the row itself).
-#ifndef TESTS_RECORD_CHECK_H
-#define TESTS_RECORD_CHECK_H
+#ifndef TESTS_EXPECTED_RECORD_H
+#define TESTS_EXPECTED_RECORD_H
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,26 +21,30 @@
 #include "support/sha256_text.h"
 #include "tests/csv_reader.h"
 #include "tests/program_under_test.h"
+#include "vantrel/record_format.h"
 
-namespace record_check {
+namespace expected_record {
 
-// Where the columns a test reads stand, and how many columns a row has.
-constexpr std::size_t STARTED_AT = 0, RECORDED_AT = 1, SERIAL_NUMBER = 6, AIRFLOW = 10, LIMIT = 15,
-                      RESULT = 16, REFUSED_ENTRIES = 17, CHAIN = 21, COLUMNS = 22;
+// Where a column stands in the rows that --record writes.
+inline std::size_t at(record_column_t column) {
+  return static_cast<std::size_t>(RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].position[column]);
+}
 
-// The header line, typed from what the record must begin with.
-inline const std::string HEADER_LINE =
-    "started_at,recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
-    "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
-    "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
-    "refused_entries,program_version,platform,catalogue_sha256,chain_sha256\r\n";
+// The columns a test reads, and how many columns a row has.
+inline const std::size_t STARTED_AT = at(COLUMN_STARTED_AT), RECORDED_AT = at(COLUMN_RECORDED_AT),
+                         STATION = at(COLUMN_STATION), UNIT = at(COLUMN_UNIT),
+                         SERIAL_NUMBER = at(COLUMN_SERIAL_NUMBER), SIDE = at(COLUMN_SIDE),
+                         AIRFLOW = at(COLUMN_AIRFLOW), LIMIT = at(COLUMN_LIMIT),
+                         RESULT = at(COLUMN_RESULT), REFUSED_ENTRIES = at(COLUMN_REFUSED_ENTRIES),
+                         CHAIN = at(COLUMN_CHAIN_SHA256);
+inline const std::size_t COLUMNS =
+    static_cast<std::size_t>(RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].columns);
 
-// The header line of the records of version 1.1.
+// The header line that --record writes, and that of the records of
+// version 1.1.
+inline const std::string HEADER_LINE(RECORD_HEADER_LINE.text, RECORD_HEADER_LINE.length);
 inline const std::string HEADER_LINE_1_1 =
-    "recorded_at,station,operator,unit,part_number,serial_number,side,pressure_unit,"
-    "density_corrected,airflow_lb_min,static_inlet_pressure,barometric_pressure_mbar,"
-    "air_temperature_c,corrected_static_inlet_pressure,max_allowed_pressure_drop,result,"
-    "program_version,catalogue_sha256\r\n";
+    std::string(record_header_text(RECORD_FORMAT_1_1)) + "\r\n";
 
 // The header line's columns, as a parsed record holds them.
 inline const std::vector<std::string>& header() {
@@ -175,6 +181,6 @@ inline void expect_record(const std::string& actual, const std::string& expected
   }
 }
 
-}  // namespace record_check
+}  // namespace expected_record
 
-#endif  // TESTS_RECORD_CHECK_H
+#endif  // TESTS_EXPECTED_RECORD_H

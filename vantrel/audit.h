@@ -6,18 +6,13 @@
 // file's size, so that it never stands in a bench's way, and reads no
 // further than that size.
 //
-// Assumptions: the numeric locale is "C"; at most AUDIT_UNITS_MAX pairs of
-// serial number and part number (beyond that the units are counted, not
-// listed, and said so).
-#ifndef VANTREL_RECORD_AUDIT_H
-#define VANTREL_RECORD_AUDIT_H
+// Assumptions: the numeric locale is "C"; the units fit the ledger
+// (audit_ledger.h).
+#ifndef VANTREL_AUDIT_H
+#define VANTREL_AUDIT_H
 
-#include <cstddef>
-
+#include "vantrel/catalogue.h"
 #include "vantrel/record.h"
-#include "vantrel/vantrel.h"
-
-constexpr std::size_t AUDIT_UNITS_MAX = 65536;
 
 // The exit statuses of a check.
 constexpr int AUDIT_CLEAN = 0;         // every row whole, chained and, where judged, equal
@@ -28,7 +23,7 @@ constexpr int AUDIT_NOT_A_RECORD = 2;  // the file cannot be read, or is no reco
 // printing one line per finding, then the summary, then one line per unit,
 // on standard output; the exit status. For AUDIT_NOT_A_RECORD, *reason
 // says why, and nothing was printed.
-int record_audit(const char* path, const catalogue_index_t& catalogue, const char* digest,
+int audit_record(const char* path, const catalogue_index_t& catalogue, const char* digest,
                  record_reason_t* reason);
 
-#endif  // VANTREL_RECORD_AUDIT_H
+#endif  // VANTREL_AUDIT_H

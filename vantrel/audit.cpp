@@ -1,0 +1,455 @@
+// The pass of --check over a record: its lines read in chunks from start
+// to end, the first held to be a header of one of the formats, every
+// other to be a row of that format (record_fields.h), chained to the line
+// before it, and, where this build judged it, judged again through the
+// same verdict as the test summary's; each row's result goes to the units'
+// ledger. The summary and the ledger are printed at the end.
+#include "vantrel/audit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "vantrel/audit_findings.h"
+#include "vantrel/audit_ledger.h"
+#include "vantrel/bits.h"
+#include "vantrel/number.h"
+#include "vantrel/output.h"
+#include "vantrel/verdict.h"
+
+namespace {
+
+// A line longer than this is no row (a row is at most RECORD_ROW_SIZE; a
+// spreadsheet's quotes may make it longer, and it is still read).
+constexpr std::size_t LINE_BYTES_MAX = 2 * RECORD_ROW_SIZE;
+// One more field than any format's row has, so that a row of more fields
+// is told from one of as many.
+constexpr int FIELDS_MAX = COLUMN_COUNT + 1;
+
+// A row split into its fields; quoted fields are unquoted into storage.
+struct row_t {
+  csv_field_t fields[FIELDS_MAX];
+  int count;
+  char storage[LINE_BYTES_MAX];
+};
+
+// The buffers, static: too large for the stack.
+row_t row;
+char line[LINE_BYTES_MAX];
+char chunk[1 << 20];
+
+// What the check has counted so far.
+struct counts_t {
+  uint64_t rows, passed, failed, aborted;
+  uint64_t equal, differing, other_digest;
+  uint64_t chain_breaks, torn, format_faults;
+};
+
+// The state of one check.
+struct audit_t {
+  const catalogue_index_t* catalogue;
+  const char* digest;
+  bool known;  // the header was read, and format is its
+  record_format_t format;
+  bool header_rewritten;  // the header read as CSV, not as the program writes it
+  uint64_t line_number;
+  char previous[RECORD_CHAIN_TAIL];  // the last characters of the line before
+  std::size_t previous_length;
+  char last_chain[SHA256_HEX_SIZE];
+  counts_t counts;
+};
+
+// The row's field of the column, in the file's format (which has it).
+const csv_field_t& field_of(const audit_t& audit, const csv_field_t* fields,
+                            record_column_t column) {
+  return fields[RECORD_LAYOUTS[audit.format].position[column]];
+}
+
+// Where a finding about the current line is, with the row's serial number
+// when the row reaches it.
+audit_place_t place_of(const audit_t& audit, const csv_field_t* serial) {
+  return {audit.line_number, serial != nullptr ? *serial : csv_field_t{nullptr, 0}};
+}
+
+// Hands a fault of a row's fields on as a finding about the row.
+struct fault_context_t {
+  audit_place_t place;
+};
+void say_fault(void* context, const char* text) {
+  audit_finding(static_cast<fault_context_t*>(context)->place, "%s", text);
+}
+
+// The side of this build's catalogue that the row names, or nullptr.
+const air_passage_data_t* find_side(const catalogue_index_t& catalogue, const csv_field_t& unit,
+                                    const csv_field_t& part_number, const csv_field_t& side) {
+  for (uint8_t u = 0; u < catalogue.size; u++) {
+    const heat_exchanger_data_t& he = catalogue.units[u];
+    if (!record_field_is(unit, he.heat_exchanger_description)) continue;
+    for (uint8_t p = 0; p < he.heat_exchanger_type_data_size; p++) {
+      const heat_exchanger_type_data_t& hetd = he.heat_exchanger_type_data[p];
+      if (!record_field_is(part_number, hetd.part_number_description)) continue;
+      for (uint8_t s = 0; s < hetd.air_passages_data_size; s++)
+        if (record_field_is(side, hetd.air_passages_data[s].air_passage_description))
+          return &hetd.air_passages_data[s];
+    }
+  }
+  return nullptr;
+}
+
+// Judges a completed row again with this build's verdict, and holds each
+// reading to the range its prompt accepts.
+void judge_again(audit_t* audit, const csv_field_t* f, const audit_place_t& place,
+                 record_result_t result) {
+  const auto at = [audit, f](record_column_t column) -> const csv_field_t& {
+    return field_of(*audit, f, column);
+  };
+  const air_passage_data_t* side =
+      find_side(*audit->catalogue, at(COLUMN_UNIT), at(COLUMN_PART_NUMBER), at(COLUMN_SIDE));
+  if (side == nullptr) {
+    audit->counts.differing++;
+    audit_finding(place, "no such unit, part number and side in this build's catalogue");
+    return;
+  }
+  const bool corrected = side->recalculated_required;
+  double airflow = 0.0, pressure = 0.0, barometric = 0.0, temperature = 0.0;
+  double limit = 0.0, corrected_pressure = 0.0;
+  if (!record_number_of(at(COLUMN_AIRFLOW), &airflow) ||
+      !record_number_of(at(COLUMN_STATIC_INLET_PRESSURE), &pressure) ||
+      !record_number_of(at(COLUMN_LIMIT), &limit) ||
+      (corrected && (!record_number_of(at(COLUMN_BAROMETRIC_PRESSURE), &barometric) ||
+                     !record_number_of(at(COLUMN_AIR_TEMPERATURE), &temperature) ||
+                     !record_number_of(at(COLUMN_CORRECTED_PRESSURE), &corrected_pressure))))
+    return;  // a number missing or unreadable, which its format finding names
+  bool equal = true;
+  char text[SHORTEST_TEXT_MAX + 1];
+  const auto shortest = [&text](double value) {
+    text[format_shortest(text, value)] = '\0';
+    return text;
+  };
+  if (!record_field_is(at(COLUMN_PRESSURE_UNIT), pressure_unit_name(side->airflow_pressure_unit)) ||
+      !record_field_is(at(COLUMN_DENSITY_CORRECTED), yes_no_name(corrected))) {
+    equal = false;
+    audit_finding(place, "the pressure unit or density correction is not the side's");
+  }
+  // The ranges the prompts accept, from the same bounds the prompts read.
+  const struct {
+    double value, low, high;
+    record_column_t column;
+    bool asked;
+  } ranges[] = {
+      {airflow, first_airflow(*side), last_airflow(*side), COLUMN_AIRFLOW, true},
+      {pressure, side->min_airflow_pressure, side->max_airflow_pressure,
+       COLUMN_STATIC_INLET_PRESSURE, true},
+      {barometric, side->min_barometric_pressure, side->max_barometric_pressure,
+       COLUMN_BAROMETRIC_PRESSURE, corrected},
+      {temperature, side->min_airflow_temperature, side->max_airflow_temperature,
+       COLUMN_AIR_TEMPERATURE, corrected},
+  };
+  for (const auto& range : ranges)
+    if (range.asked && !(range.low <= range.value && range.value <= range.high)) {
+      equal = false;
+      audit_finding(place, "%s %s is outside the side's accepted range",
+                    RECORD_COLUMNS[range.column].name, shortest(range.value));
+    }
+  if (equal) {
+    const verdict_t verdict = judge_test(side, airflow, pressure, barometric, temperature);
+    // A value of the method that this build gives otherwise than recorded.
+    const auto compare = [&](record_column_t column, double recorded, double given) {
+      if (bits_of(recorded) == bits_of(given)) return;
+      equal = false;
+      char recorded_text[SHORTEST_TEXT_MAX + 1];
+      std::memcpy(recorded_text, shortest(recorded), sizeof recorded_text);
+      audit_finding(place, "%s %s, this build gives %s", RECORD_COLUMNS[column].name, recorded_text,
+                    shortest(given));
+    };
+    compare(COLUMN_LIMIT, limit, verdict.pressure_drop_limit);
+    if (corrected)
+      compare(COLUMN_CORRECTED_PRESSURE, corrected_pressure, verdict.corrected_airflow_pressure);
+    const record_result_t given = verdict.passed ? RESULT_PASSED : RESULT_FAILED;
+    if (result != given) {
+      equal = false;
+      audit_finding(place, "result %s, this build gives %s", result_name(result),
+                    result_name(given));
+    }
+  }
+  if (equal)
+    audit->counts.equal++;
+  else
+    audit->counts.differing++;
+}
+
+// Holds the row's chain_sha256 to the line before it and its own bytes.
+void check_chain(audit_t* audit, const char* text, std::size_t length, const audit_place_t& place) {
+  const std::size_t own = length - RECORD_CHAIN_SIZE;
+  char chain[SHA256_HEX_SIZE];
+  record_chain(audit->previous, audit->previous_length, text, own, chain);
+  if (std::memcmp(chain, text + own, RECORD_CHAIN_SIZE) != 0) {
+    audit->counts.chain_breaks++;
+    audit_finding(place,
+                  "chain_sha256 does not follow from the line before and this row's own bytes (a "
+                  "row changed here, or one removed, inserted or moved before it)");
+  }
+  std::memcpy(audit->last_chain, text + own, RECORD_CHAIN_SIZE);
+  audit->last_chain[RECORD_CHAIN_SIZE] = '\0';
+}
+
+// True for a row cut short inside its chain_sha256: every field there, the
+// last one fewer than 64 hexadecimal digits.
+bool cut_in_chain(const audit_t& audit, const row_t& split_row) {
+  const record_layout_t& layout = RECORD_LAYOUTS[audit.format];
+  if (!RECORD_FORMATS[audit.format].chained || split_row.count != layout.columns) return false;
+  const csv_field_t& chain = split_row.fields[layout.position[COLUMN_CHAIN_SHA256]];
+  return chain.length < RECORD_CHAIN_SIZE && record_is_hex(chain);
+}
+
+// Checks one row: the line's text without its line break.
+void check_row(audit_t* audit, const char* text, std::size_t length, bool torn_end) {
+  const record_layout_t& layout = RECORD_LAYOUTS[audit->format];
+  const bool chained = RECORD_FORMATS[audit->format].chained;
+  const bool whole = csv_split(text, length, row.fields, FIELDS_MAX, &row.count, row.storage) &&
+                     row.count >= layout.columns;
+  const int serial_at = layout.position[COLUMN_SERIAL_NUMBER];
+  const audit_place_t place =
+      place_of(*audit, row.count > serial_at ? &row.fields[serial_at] : nullptr);
+  if (torn_end || (!whole && row.count < layout.columns) || (whole && cut_in_chain(*audit, row))) {
+    audit->counts.torn++;
+    audit_finding(place, "a torn line: a row cut short (its test was never recorded)");
+    return;
+  }
+  audit->counts.rows++;
+  if (!whole || row.count != layout.columns) {
+    audit->counts.format_faults++;
+    audit_finding(place, "not a row of %d fields as RFC 4180 writes them", layout.columns);
+    return;
+  }
+  const csv_field_t* f = row.fields;
+  record_result_t result = RESULT_ABORTED;
+  fault_context_t faults{place};
+  const bool formats =
+      record_check_fields(audit->format, f, record_fault_sink_t{say_fault, &faults}, &result);
+  if (!formats) audit->counts.format_faults++;
+  if (chained) {
+    if (record_is_digest(field_of(*audit, f, COLUMN_CHAIN_SHA256)))
+      check_chain(audit, text, length, place);
+    else {
+      audit->counts.chain_breaks++;
+      audit_finding(place, "no chain_sha256 of 64 hexadecimal digits at the row's end");
+    }
+  }
+  const csv_field_t& result_field = field_of(*audit, f, COLUMN_RESULT);
+  // Every row that the field check passes, and 1.1's "ABORTED".
+  const bool valid_result = record_field_is(result_field, result_name(RESULT_PASSED)) ||
+                            record_field_is(result_field, result_name(RESULT_FAILED)) ||
+                            record_field_is(result_field, result_name(RESULT_ABORTED));
+  if (valid_result) {
+    uint64_t& counted = result == RESULT_PASSED   ? audit->counts.passed
+                        : result == RESULT_FAILED ? audit->counts.failed
+                                                  : audit->counts.aborted;
+    counted++;
+  }
+  const bool completed = valid_result && result != RESULT_ABORTED;
+  const csv_field_t& digest = field_of(*audit, f, COLUMN_CATALOGUE_SHA256);
+  if (completed && chained && record_field_is(digest, audit->digest)) {
+    // Judged even when a field's format is at fault: a number written
+    // longer than need be, or a time a spreadsheet rewrote, does not stop
+    // the verdict from being held to this build's.
+    judge_again(audit, f, place, result);
+  } else if (completed && formats) {
+    // The limits and the method it was judged by are not this build's:
+    // no fault, and nothing this build can hold it to.
+    audit->counts.other_digest++;
+    audit_finding(place, "judged by catalogue digest %.8s..., not this build's: not judged again",
+                  digest.text);
+  }
+  const csv_field_t& serial = field_of(*audit, f, COLUMN_SERIAL_NUMBER);
+  const csv_field_t& part_number = field_of(*audit, f, COLUMN_PART_NUMBER);
+  if (valid_result && is_accepted_name(serial.text, serial.length) && part_number.length > 0)
+    ledger_note(place, serial, part_number, field_of(*audit, f, COLUMN_SIDE), result);
+}
+
+// Keeps the end of a line for the chain of the next.
+void keep_tail(audit_t* audit, const char* text, std::size_t length) {
+  const std::size_t tail = std::min(length, RECORD_CHAIN_TAIL);
+  std::memcpy(audit->previous, text + length - tail, tail);
+  audit->previous_length = tail;
+}
+
+// Checks one line of the file, given without its line break; torn_end: the
+// file's last line, which has none.
+void check_line(audit_t* audit, const char* text, std::size_t length, bool crlf, bool torn_end) {
+  audit->line_number++;
+  if (!crlf && !torn_end) {
+    audit->counts.format_faults++;
+    audit_finding(place_of(*audit, nullptr), "a line that ends in LF without CR");
+  }
+  if (audit->line_number > 1) {
+    check_row(audit, text, length, torn_end);
+  } else if (audit->header_rewritten) {  // the header, which the caller has recognised
+    audit->counts.format_faults++;
+    audit_finding(place_of(*audit, nullptr),
+                  "a header not as the program writes it: saved by another program");
+  }
+  keep_tail(audit, text, length);
+}
+
+// Prints the summary of what was counted.
+void print_summary(const audit_t& audit, bool chained) {
+  const counts_t& c = audit.counts;
+  const auto n = [](uint64_t value) { return static_cast<unsigned long long>(value); };
+  char text[512];
+  (void)std::snprintf(text, sizeof text, "rows: %llu (PASSED %llu, FAILED %llu, ABORTED %llu)",
+                      n(c.rows), n(c.passed), n(c.failed), n(c.aborted));
+  output_line(text);
+  (void)std::snprintf(text, sizeof text,
+                      "judged again by this build: %llu equal, %llu differing; judged by another "
+                      "digest, not judged again: %llu",
+                      n(c.equal), n(c.differing), n(c.other_digest));
+  output_line(text);
+  if (chained)
+    (void)std::snprintf(text, sizeof text,
+                        c.chain_breaks == 0 ? "chain: intact" : "chain: %llu breaks",
+                        n(c.chain_breaks));
+  else
+    (void)std::snprintf(text, sizeof text, "chain: none (a record of version %s)",
+                        RECORD_FORMATS[audit.format].name);
+  output_line(text);
+  (void)std::snprintf(text, sizeof text, "torn lines: %llu; rows with format faults: %llu",
+                      n(c.torn), n(c.format_faults));
+  output_line(text);
+  if (chained) {
+    output_literal("last chain_sha256: ");
+    output_line(audit.last_chain[0] != '\0' ? audit.last_chain : "(no row)");
+  }
+  (void)std::snprintf(text, sizeof text, "units: %llu", n(ledger_units()));
+  output_line(text);
+}
+
+// The file's size, read under a shared lock, so that no row is half-way
+// written at that size; false, with the reason.
+bool size_of(host_file_t* file, const char* path, uint64_t* size, record_reason_t* reason) {
+  if (!host_lock_shared(file)) {
+    record_say(reason, "cannot lock", path);
+    return false;
+  }
+  const bool read = host_size(file, size);
+  if (!read) record_say(reason, "cannot read", path);
+  (void)host_unlock(file);  // a lock that will not let go goes with the file's close
+  return read;
+}
+
+// Says that the file is no record.
+void say_no_record(record_reason_t* reason, const char* path) {
+  (void)std::snprintf(*reason, sizeof *reason,
+                      "%s is not a test record: its first line is not a record header", path);
+}
+
+// Takes one whole line of the file, read into line and given without its
+// line feed: the first must be a header; false when it is not.
+bool take_line(audit_t* audit, std::size_t line_length, bool too_long) {
+  const bool crlf = line_length > 0 && line[line_length - 1] == '\r';
+  const std::size_t text_length = crlf ? line_length - 1 : line_length;
+  if (!audit->known) {  // the first line: the header
+    audit->known = !too_long && record_header_format(line, text_length, row.storage, &audit->format,
+                                                     &audit->header_rewritten);
+    if (!audit->known) return false;
+  }
+  if (too_long) {
+    audit->line_number++;
+    audit->counts.format_faults++;
+    audit_finding(place_of(*audit, nullptr), "a line longer than any row");
+    keep_tail(audit, line, text_length);
+  } else {
+    check_line(audit, line, text_length, crlf, false);
+  }
+  return true;
+}
+
+}  // namespace
+
+int audit_record(const char* path, const catalogue_index_t& catalogue, const char* digest,
+                 record_reason_t* reason) {
+  host_file_t file{};
+  if (!host_open_to_read(&file, path)) {
+    record_say(reason, "cannot open", path);
+    return AUDIT_NOT_A_RECORD;
+  }
+  uint64_t size = 0;
+  if (!size_of(&file, path, &size, reason)) {
+    (void)host_close(&file);
+    return AUDIT_NOT_A_RECORD;
+  }
+  static audit_t audit;
+  audit = audit_t{};
+  audit.catalogue = &catalogue;
+  audit.digest = digest;
+  ledger_start();
+
+  std::size_t line_length = 0;
+  bool too_long = false;
+  for (uint64_t offset = 0; offset < size;) {
+    const uint64_t left = size - offset;
+    const std::size_t wanted = left < sizeof chunk ? static_cast<std::size_t>(left) : sizeof chunk;
+    std::size_t got = 0;
+    const bool read = host_read_at(&file, offset, chunk, wanted, &got);
+    if (!read || got == 0) {
+      if (read)
+        (void)std::snprintf(*reason, sizeof *reason, "%s was cut short while it was read", path);
+      else
+        record_say(reason, "cannot read", path);
+      (void)host_close(&file);
+      return AUDIT_NOT_A_RECORD;
+    }
+    offset += got;
+    for (std::size_t at = 0; at < got;) {
+      const void* found = std::memchr(chunk + at, '\n', got - at);
+      const std::size_t end =
+          found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - chunk)
+                           : got;
+      const std::size_t piece = end - at;
+      if (line_length + piece <= sizeof line) {
+        std::memcpy(line + line_length, chunk + at, piece);
+        line_length += piece;
+      } else {
+        // Only its end is kept: the chain of the next line needs no more.
+        const std::size_t keep = std::min(piece, RECORD_CHAIN_TAIL);
+        std::memmove(line, line + line_length - (RECORD_CHAIN_TAIL - keep),
+                     RECORD_CHAIN_TAIL - keep);
+        std::memcpy(line + RECORD_CHAIN_TAIL - keep, chunk + end - keep, keep);
+        line_length = RECORD_CHAIN_TAIL;
+        too_long = true;
+      }
+      at = end;
+      if (found == nullptr) break;
+      at++;
+      if (!take_line(&audit, line_length, too_long)) {
+        say_no_record(reason, path);
+        (void)host_close(&file);
+        return AUDIT_NOT_A_RECORD;
+      }
+      line_length = 0;
+      too_long = false;
+    }
+  }
+  (void)host_close(&file);  // read only: nothing to lose
+  if (line_length > 0 || too_long) {
+    // The file ends without a line break: a torn row, or a header cut short.
+    if (!audit.known) {
+      if (too_long || !record_header_start(line, line_length)) {
+        say_no_record(reason, path);
+        return AUDIT_NOT_A_RECORD;
+      }
+      audit.line_number++;
+      audit.counts.torn++;
+      audit_finding(place_of(audit, nullptr), "a torn header: the first row's write was cut short");
+    } else {
+      const bool cr = !too_long && line[line_length - 1] == '\r';
+      check_line(&audit, line, cr ? line_length - 1 : line_length, cr, true);
+    }
+  }
+  print_summary(audit, !audit.known || RECORD_FORMATS[audit.format].chained);
+  ledger_print(catalogue);
+  const counts_t& c = audit.counts;
+  return c.differing + c.chain_breaks + c.torn + c.format_faults == 0 ? AUDIT_CLEAN
+                                                                      : AUDIT_FINDINGS;
+}

@@ -1,0 +1,74 @@
+// A test record row's fields: how each kind of field (record_columns.h) is
+// written into a row and read back from one, side by side, so that what
+// --check accepts is what --record writes; the row made from one test's
+// values; and a row's fields held to their format, each fault named.
+//
+// Assumptions: the numeric locale is "C"; a row fits RECORD_ROW_SIZE.
+#ifndef VANTREL_RECORD_FIELDS_H
+#define VANTREL_RECORD_FIELDS_H
+
+#include <cstddef>
+
+#include "vantrel/catalogue.h"
+#include "vantrel/csv.h"
+#include "vantrel/record_columns.h"
+#include "vantrel/sha256.h"
+
+// How a test ended, as its row says.
+enum record_result_t { RESULT_PASSED, RESULT_FAILED, RESULT_ABORTED };
+
+// The result column's words.
+constexpr const char* result_name(record_result_t result) {
+  return result == RESULT_PASSED ? "PASSED" : result == RESULT_FAILED ? "FAILED" : "ABORTED";
+}
+
+// The density correction column's words.
+constexpr const char* yes_no_name(bool yes) { return yes ? "yes" : "no"; }
+
+// Sets the texts of the chosen side (nullptr: none yet) that a row keeps:
+// its name, its pressure unit and whether it is density corrected.
+void record_values_set_side(record_values_t* values, const air_passage_data_t* side);
+
+// Sets the row's result, and with it whether the method's results are in it.
+void record_values_set_result(record_values_t* values, record_result_t result);
+
+// One row as it is made: its bytes up to and including the comma before
+// chain_sha256, which is worked out under the lock from the line it
+// follows, and the room for that field and the CR LF.
+constexpr std::size_t RECORD_ROW_SIZE = 4096;
+constexpr std::size_t RECORD_CHAIN_SIZE = SHA256_HEX_SIZE - 1;
+struct record_row_t {
+  char text[RECORD_ROW_SIZE];
+  std::size_t length;  // 0: the values did not fit
+};
+
+// The row of one test's values, in the written format's column order.
+void record_make_row(record_row_t* row, const record_values_t& values);
+
+// True when the field is exactly the text.
+bool record_field_is(const csv_field_t& field, const char* text);
+
+// Reads a finite number written in any way the program reads one; false
+// when the field holds none.
+bool record_number_of(const csv_field_t& field, double* value);
+
+// True for 64 lower-case hexadecimal digits.
+bool record_is_digest(const csv_field_t& field);
+
+// True for a shorter run of lower-case hexadecimal digits: a chain cut
+// short.
+bool record_is_hex(const csv_field_t& field);
+
+// Where a row's faults go, each as one line of text.
+struct record_fault_sink_t {
+  void (*say)(void* context, const char* text);
+  void* context;
+};
+
+// Holds the fields of a row of the format to their kinds and to what its
+// result needs, naming each fault; false when any is wrong. *result is the
+// row's result when that field is right (ABORTED otherwise).
+bool record_check_fields(record_format_t format, const csv_field_t* fields,
+                         const record_fault_sink_t& faults, record_result_t* result);
+
+#endif  // VANTREL_RECORD_FIELDS_H
