@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "vantrel/audit_findings.h"
 #include "vantrel/audit_ledger.h"
@@ -132,26 +133,27 @@ void judge_again(audit_t* audit, const csv_field_t* f, const audit_place_t& plac
     equal = false;
     audit_finding(place, "the pressure unit or density correction is not the side's");
   }
-  // The ranges the prompts accept, from the same bounds the prompts read.
+  // The ranges the prompts accept, from the same definition they read.
   const struct {
-    double value, low, high;
+    reading_t reading;
     record_column_t column;
-    bool asked;
-  } ranges[] = {
-      {airflow, first_airflow(*side), last_airflow(*side), COLUMN_AIRFLOW, true},
-      {pressure, side->min_airflow_pressure, side->max_airflow_pressure,
-       COLUMN_STATIC_INLET_PRESSURE, true},
-      {barometric, side->min_barometric_pressure, side->max_barometric_pressure,
-       COLUMN_BAROMETRIC_PRESSURE, corrected},
-      {temperature, side->min_airflow_temperature, side->max_airflow_temperature,
-       COLUMN_AIR_TEMPERATURE, corrected},
+    double value;
+  } readings[] = {
+      {READING_AIRFLOW, COLUMN_AIRFLOW, airflow},
+      {READING_STATIC_INLET_PRESSURE, COLUMN_STATIC_INLET_PRESSURE, pressure},
+      {READING_BAROMETRIC_PRESSURE, COLUMN_BAROMETRIC_PRESSURE, barometric},
+      {READING_AIR_TEMPERATURE, COLUMN_AIR_TEMPERATURE, temperature},
   };
-  for (const auto& range : ranges)
-    if (range.asked && !(range.low <= range.value && range.value <= range.high)) {
+  static_assert(std::size(readings) == READING_COUNT, "every reading held to its range");
+  for (const auto& reading : readings) {
+    const reading_range_t range = reading_range(*side, reading.reading);
+    if (reading_asked(*side, reading.reading) &&
+        !(range.low <= reading.value && reading.value <= range.high)) {
       equal = false;
       audit_finding(place, "%s %s is outside the side's accepted range",
-                    RECORD_COLUMNS[range.column].name, shortest(range.value));
+                    RECORD_COLUMNS[reading.column].name, shortest(reading.value));
     }
+  }
   if (equal) {
     const verdict_t verdict = judge_test(side, airflow, pressure, barometric, temperature);
     // A value of the method that this build gives otherwise than recorded.

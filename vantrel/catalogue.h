@@ -52,6 +52,41 @@ inline double last_airflow(const air_passage_data_t& side) {
   return side.air_passage_anchors[side.anchors_data_size - 1].airflow;
 }
 
+// The readings of a test, in the order they are asked for.
+enum reading_t : uint8_t {
+  READING_AIRFLOW,
+  READING_STATIC_INLET_PRESSURE,
+  READING_BAROMETRIC_PRESSURE,
+  READING_AIR_TEMPERATURE,
+  READING_COUNT
+};
+
+// The range a side accepts for a reading, both ends included: the one
+// definition for the prompts and for a record judged again.
+struct reading_range_t {
+  double low, high;
+};
+inline reading_range_t reading_range(const air_passage_data_t& side, reading_t reading) {
+  switch (reading) {
+    case READING_AIRFLOW:
+      return {first_airflow(side), last_airflow(side)};
+    case READING_STATIC_INLET_PRESSURE:
+      return {side.min_airflow_pressure, side.max_airflow_pressure};
+    case READING_BAROMETRIC_PRESSURE:
+      return {side.min_barometric_pressure, side.max_barometric_pressure};
+    case READING_AIR_TEMPERATURE:
+    case READING_COUNT:
+      break;
+  }
+  return {side.min_airflow_temperature, side.max_airflow_temperature};
+}
+
+// True when the side asks for the reading: the atmosphere's only where its
+// pressure is corrected for air density.
+inline bool reading_asked(const air_passage_data_t& side, reading_t reading) {
+  return reading < READING_BAROMETRIC_PRESSURE || side.recalculated_required;
+}
+
 struct heat_exchanger_type_data_t {
   const char* part_number_description;
   const air_passage_data_t* air_passages_data;

@@ -171,6 +171,15 @@ void _get_double_in_range(double* result, double min, double max, const char* pr
   }
 }
 
+// Asks for a reading within the side's range for it, and writes it, or
+// 65535.0 to quit; a refused answer is noted under the prompt's name.
+void _get_reading(double* result, const air_passage_data_t& side, reading_t reading,
+                  const char* prompt, const char* error_msg, refused_prompt_t refusal) {
+  const reading_range_t range = reading_range(side, reading);
+  _get_double_in_range(result, range.low, range.high, prompt, error_msg,
+                       REFUSED_PROMPT_NAMES[refusal]);
+}
+
 // Asks for a name (an operator's, a serial number) and writes it, or an
 // empty text to quit; the whole line is held to the name rule.
 void _get_name(name_text_t* name, const char* prompt, const char* error_msg,
@@ -256,29 +265,24 @@ void get_heat_exchanger_air_passage_number(uint16_t* num, uint8_t size) {
 }
 
 void get_airflow(double* airflow, const air_passage_data_t* data) {
-  _get_double_in_range(airflow, first_airflow(*data), last_airflow(*data),
-                       "Enter airflow in LB/MIN", "Incorrect airflow. Try again.",
-                       REFUSED_PROMPT_NAMES[REFUSED_AIRFLOW]);
+  _get_reading(airflow, *data, READING_AIRFLOW, "Enter airflow in LB/MIN",
+               "Incorrect airflow. Try again.", REFUSED_AIRFLOW);
 }
 
 void get_airflow_pressure(double* airflow_pressure, const air_passage_data_t* data) {
-  _get_double_in_range(airflow_pressure, data->min_airflow_pressure, data->max_airflow_pressure,
-                       data->airflow_pressure_unit == KPA ? "Enter static inlet pressure in KPA"
-                                                          : "Enter static inlet pressure in PSIG",
-                       "Incorrect static inlet pressure. Try again.",
-                       REFUSED_PROMPT_NAMES[REFUSED_STATIC_INLET_PRESSURE]);
+  _get_reading(airflow_pressure, *data, READING_STATIC_INLET_PRESSURE,
+               data->airflow_pressure_unit == KPA ? "Enter static inlet pressure in KPA"
+                                                  : "Enter static inlet pressure in PSIG",
+               "Incorrect static inlet pressure. Try again.", REFUSED_STATIC_INLET_PRESSURE);
 }
 
 void get_barometric_pressure(double* barometric_pressure, const air_passage_data_t* data) {
-  _get_double_in_range(barometric_pressure, data->min_barometric_pressure,
-                       data->max_barometric_pressure, "Enter barometric pressure in MBAR",
-                       "Incorrect barometric pressure. Try again.",
-                       REFUSED_PROMPT_NAMES[REFUSED_BAROMETRIC_PRESSURE]);
+  _get_reading(barometric_pressure, *data, READING_BAROMETRIC_PRESSURE,
+               "Enter barometric pressure in MBAR", "Incorrect barometric pressure. Try again.",
+               REFUSED_BAROMETRIC_PRESSURE);
 }
 
 void get_airflow_temperature(double* airflow_temperature, const air_passage_data_t* data) {
-  _get_double_in_range(airflow_temperature, data->min_airflow_temperature,
-                       data->max_airflow_temperature, "Enter air temperature in C",
-                       "Incorrect air temperature. Try again.",
-                       REFUSED_PROMPT_NAMES[REFUSED_AIR_TEMPERATURE]);
+  _get_reading(airflow_temperature, *data, READING_AIR_TEMPERATURE, "Enter air temperature in C",
+               "Incorrect air temperature. Try again.", REFUSED_AIR_TEMPERATURE);
 }
