@@ -420,24 +420,6 @@ int check_record(const char* path) {
   return status;
 }
 
-constexpr char HELP[] =
-    "Usage: heat_exchander_airflow_pressure_drop [OPTION]\n"
-    "Airflow pressure-drop test of aircraft heat exchangers. With no option, the\n"
-    "test dialogue runs on standard input and output.\n"
-    "\n"
-    "  --version    print the program's version and the SHA-256 digest of its\n"
-    "               catalogue, which together identify what judges a unit\n"
-    "  --catalogue  write the catalogue built into the program as CSV (RFC 4180);\n"
-    "               its SHA-256 is the digest that --version prints\n"
-    "  --record FILE, --record=FILE\n"
-    "               keep a test record: ask for the operator's name once and\n"
-    "               for every unit's serial number, and append every test to\n"
-    "               FILE (CSV), created if missing\n"
-    "  --check FILE, --check=FILE\n"
-    "               check a test record: every row's format and chain, every\n"
-    "               verdict judged again, every unit's state; changes nothing\n"
-    "  --help       print this help\n";
-
 // Hands the catalogue CSV's bytes to standard output.
 void output_sink(void* context, const char* bytes, std::size_t length) {
   (void)context;
@@ -479,12 +461,84 @@ void print_refusal(const char* problem) {
   (void)std::fputs("Try 'heat_exchander_airflow_pressure_drop --help'.\n", stderr);
 }
 
+// The options, in the order the forms below name them.
+enum option_index_t { OPTION_VERSION, OPTION_CATALOGUE, OPTION_HELP, OPTION_RECORD, OPTION_CHECK };
+constexpr command_option_t OPTIONS[] = {
+    {"--version", nullptr, nullptr},    {"--catalogue", nullptr, nullptr},
+    {"--help", nullptr, nullptr},       {"--record", "FILE", "a file name"},
+    {"--check", "FILE", "a file name"},
+};
+static_assert(std::size(OPTIONS) <= COMMAND_OPTIONS_MAX, "every option has its bit");
+
+constexpr command_options_t with(option_index_t option) { return command_option_bit(option); }
+
+int run_dialogue(const command_line_t& line) {
+  (void)line;
+  console_prepare();
+  return run_tests(nullptr);
+}
+
+int run_version(const command_line_t& line) {
+  (void)line;
+  print_version();
+  return 0;
+}
+
+int run_catalogue(const command_line_t& line) {
+  (void)line;
+  print_catalogue();
+  return 0;
+}
+
+int run_help(const command_line_t& line);
+
+int run_record(const command_line_t& line) {
+  return run_recorded_tests(line.values[OPTION_RECORD]);
+}
+
+int run_check(const command_line_t& line) { return check_record(line.values[OPTION_CHECK]); }
+
+// The forms of the command line, in the order --help lists them; the
+// dialogue, which takes no option, first.
+constexpr command_form_t FORMS[] = {
+    {run_dialogue, 0, 0, nullptr, nullptr},
+    {run_version, with(OPTION_VERSION), with(OPTION_VERSION), "--version",
+     "print the program's version and the SHA-256 digest of its\n"
+     "catalogue, which together identify what judges a unit\n"},
+    {run_catalogue, with(OPTION_CATALOGUE), with(OPTION_CATALOGUE), "--catalogue",
+     "write the catalogue built into the program as CSV (RFC 4180);\n"
+     "its SHA-256 is the digest that --version prints\n"},
+    {run_record, with(OPTION_RECORD), with(OPTION_RECORD), "--record FILE, --record=FILE",
+     "keep a test record: ask for the operator's name once and\n"
+     "for every unit's serial number, and append every test to\n"
+     "FILE (CSV), created if missing\n"},
+    {run_check, with(OPTION_CHECK), with(OPTION_CHECK), "--check FILE, --check=FILE",
+     "check a test record: every row's format and chain, every\n"
+     "verdict judged again, every unit's state; changes nothing\n"},
+    {run_help, with(OPTION_HELP), with(OPTION_HELP), "--help", "print this help\n"},
+};
+
+constexpr command_table_t COMMAND_TABLE = {OPTIONS, std::size(OPTIONS), FORMS, std::size(FORMS)};
+
+int run_help(const command_line_t& line) {
+  (void)line;
+  output_literal(
+      "Usage: heat_exchander_airflow_pressure_drop [OPTION]\n"
+      "Airflow pressure-drop test of aircraft heat exchangers. With no option, the\n"
+      "test dialogue runs on standard input and output.\n"
+      "\n");
+  write_command_help(COMMAND_TABLE, byte_sink_t{output_sink, nullptr});
+  return 0;
+}
+
 }  // namespace
+
+const command_table_t& program_command_table() { return COMMAND_TABLE; }
 
 int run_program(int argc, char** argv) {
   command_line_t line;
-  read_command_line(&line, argc, argv);
-  if (line.mode == MODE_REFUSED) {
+  read_command_line(&line, argc, argv, COMMAND_TABLE);
+  if (line.form == nullptr) {
     print_refusal(line.problem);
     return EXIT_REFUSED;
   }
@@ -496,29 +550,7 @@ int run_program(int argc, char** argv) {
     return EXIT_REFUSED;
   }
   output_prepare();
-  int status = 0;
-  switch (line.mode) {
-    case MODE_VERSION:
-      print_version();
-      break;
-    case MODE_CATALOGUE:
-      print_catalogue();
-      break;
-    case MODE_HELP:
-      output_literal(HELP);
-      break;
-    case MODE_RECORD:
-      status = run_recorded_tests(line.record_path);
-      break;
-    case MODE_CHECK:
-      status = check_record(line.record_path);
-      break;
-    case MODE_DIALOGUE:
-    case MODE_REFUSED:
-      console_prepare();
-      status = run_tests(nullptr);
-      break;
-  }
+  const int status = line.form->run(line);
   output_flush();
   host_end_interrupted();
   return status;

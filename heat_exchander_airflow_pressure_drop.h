@@ -4,6 +4,7 @@
 #ifndef HEAT_EXCHANDER_AIRFLOW_PRESSURE_DROP_H
 #define HEAT_EXCHANDER_AIRFLOW_PRESSURE_DROP_H
 
+#include "vantrel/command_line.h"
 #include "vantrel/vantrel.h"
 
 // The catalogue index the program is built with, in menu order.
@@ -13,6 +14,10 @@ extern const catalogue_index_t program_catalogue;
 // checkout "+" and the commit ("1.1.0+e163983", "-dirty" for a changed
 // tree). With the catalogue's digest it names what judged a unit.
 extern const char program_version[];
+
+// The program's options and the forms they may be given in, from which its
+// command line is read and its --help written.
+const command_table_t& program_command_table();
 
 // Runs the program as main does, on the standard input and output it finds,
 // and returns its exit status.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "heat_exchander_airflow_pressure_drop.h"
+
 namespace {
 
 // An argument in a heap block of its length and its zero, nothing more.
@@ -28,8 +30,16 @@ command_line_t read(const std::vector<std::string>& arguments,
     argv.push_back(blocks->back().get());
   }
   command_line_t line;
-  read_command_line(&line, static_cast<int>(argv.size()), argv.data());
+  read_command_line(&line, static_cast<int>(argv.size()), argv.data(), program_command_table());
   return line;
+}
+
+// The place of the option of that name in the program's table.
+std::size_t option_named(const char* name) {
+  const command_table_t& table = program_command_table();
+  std::size_t i = 0;
+  while (i < table.option_count && std::strcmp(table.options[i].name, name) != 0) i++;
+  return i;
 }
 
 TEST(CommandLineReader, ArgumentsOf4096CharactersAreReadNoFurtherThanTheirEnd) {
@@ -37,27 +47,27 @@ TEST(CommandLineReader, ArgumentsOf4096CharactersAreReadNoFurtherThanTheirEnd) {
   const std::string long_option = "--" + x;
   const struct {
     std::vector<std::string> arguments;
-    program_mode_t mode;
+    bool read;  // the form is read, its file the long argument
     std::string problem_start;
   } cases[] = {
-      {{long_option}, MODE_REFUSED, "unrecognized option '--xxx"},
-      {{x + "yz"}, MODE_REFUSED, "unexpected operand 'xxx"},
-      {{"--version=" + x}, MODE_REFUSED, "option '--version' takes no argument"},
-      {{"--record", "a.csv", long_option}, MODE_REFUSED, "unrecognized option '--xxx"},
-      {{"--record=" + x}, MODE_RECORD, ""},
-      {{"--record", x}, MODE_RECORD, ""},
+      {{long_option}, false, "unrecognized option '--xxx"},
+      {{x + "yz"}, false, "unexpected operand 'xxx"},
+      {{"--version=" + x}, false, "option '--version' takes no argument"},
+      {{"--record", "a.csv", long_option}, false, "unrecognized option '--xxx"},
+      {{"--record=" + x}, true, ""},
+      {{"--record", x}, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front().substr(0, 20));
     std::vector<std::unique_ptr<char[]>> blocks;
     const command_line_t line = read(c.arguments, &blocks);
-    EXPECT_EQ(line.mode, c.mode);
+    EXPECT_EQ(line.form != nullptr, c.read);
     const std::string problem = line.problem;
     EXPECT_EQ(problem.compare(0, c.problem_start.size(), c.problem_start), 0) << problem;
     EXPECT_LT(problem.size(), COMMAND_LINE_PROBLEM_SIZE);
     EXPECT_EQ(problem.find('\n'), std::string::npos);
-    if (c.mode == MODE_RECORD) {
-      EXPECT_STREQ(line.record_path, x.c_str());
+    if (c.read) {
+      EXPECT_STREQ(line.values[option_named("--record")], x.c_str());
     }
   }
 }
