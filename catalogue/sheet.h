@@ -126,6 +126,11 @@ inline std::size_t side_page(const std::vector<catalogue_place_t>& places, std::
   return method_page(places) + position + 1;
 }
 
+// How many pages the sheet has: the contents, the method and one per side.
+inline std::size_t sheet_pages(const std::vector<catalogue_place_t>& places) {
+  return method_page(places) + places.size();
+}
+
 // Writes a gnuplot script, data inline, that writes "catalogue.pdf" into the
 // directory gnuplot runs in. False, with the reason in *problem and nothing
 // written, when a side cannot be drawn: a limit that is not a positive
