@@ -32,10 +32,15 @@ bool failed(const std::string& what, const char* reason) {
 
 // The bytes in the file at path, written whole and closed, or false with
 // the reason reported: a file that cannot be opened, a short write, a
-// failed close (where a full disk often shows first).
+// failed close. The buffer holds the whole file, so that its bytes reach
+// the system at the close: a full disk shows there, and the test of one
+// holds the close's check. Refused, stdio's own buffer writes the same
+// bytes.
 bool write_file(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return failed("cannot write " + path, std::strerror(errno));
+  std::vector<char> buffer(bytes.size() + 1);
+  (void)std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
   if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
     const int error = errno;
     (void)std::fclose(file);  // the write's reason is the one to report

@@ -1,9 +1,9 @@
 // Catalogue sheet test: the sampled curves against a log-log line worked out
 // here, the airflows at which no reading can fail against a scan of the
 // evaluation, a wrong table refused instead of drawn, the tool's failed
-// writes, and, where gnuplot and pdftotext are installed, the PDF read back
-// page by page, word by word, with each word's place and size on the page:
-// everything a reviewer relies on.
+// opens and closes, and, where gnuplot and pdftotext are installed, the PDF
+// read back page by page, word by word, with each word's place and size on
+// the page: everything a reviewer relies on.
 #include "catalogue/sheet.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@
 #include "heat_exchander_airflow_pressure_drop.h"
 #include "support/catalogue_walk.h"
 #include "support/evaluate.h"
+#include "support/string_sink.h"
 #include "vantrel/catalogue_csv.h"
 #include "vantrel/method.h"
 
@@ -247,25 +248,34 @@ run_t run_tool(const std::string& dir) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, error};
 }
 
-// A failed write or close of either file ends the tool with status 1 and
-// the file and the reason on standard error; a missing directory too.
+// A file that cannot be written or closed ends the tool with status 1 and
+// a line on standard error naming the file and the reason. The tool holds
+// each file whole until its close, so /dev/full takes the write and fails
+// the close; a missing folder fails the open of both files. A run that
+// fails nothing leaves the CSV's bytes as --catalogue writes them.
 TEST(CatalogueSheetTool, FailsLoudly) {
   char dir[] = "/tmp/catalogue_sheet_tool.XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string csv = std::string(dir) + "/catalogue.csv";
   const std::string script = std::string(dir) + "/catalogue.gp";
+  const std::string missing = std::string(dir) + "/missing";
+  const std::string no_space = ": No space left on device\n";
+  const std::string absent = ": No such file or directory\n";
   const struct {
     const char* full;  // the file that goes to /dev/full, or none
     std::string dir;
     int status;
-    std::string reason;
+    std::string error;
   } cases[] = {
       {nullptr, dir, 0, ""},
-      {"catalogue.csv", dir, 1, csv + ": No space left on device\n"},
-      {"catalogue.gp", dir, 1, script + ": No space left on device\n"},
-      {nullptr, std::string(dir) + "/missing", 1,
-       std::string(dir) + "/missing/catalogue.csv: No such file or directory\n"},
+      {"catalogue.csv", dir, 1, "catalogue_sheet: cannot close " + csv + no_space},
+      {"catalogue.gp", dir, 1, "catalogue_sheet: cannot close " + script + no_space},
+      {nullptr, missing, 1,
+       "catalogue_sheet: cannot write " + missing + "/catalogue.csv" + absent +
+           "catalogue_sheet: cannot write " + missing + "/catalogue.gp" + absent},
   };
+  std::string catalogue;
+  write_catalogue_csv(program_catalogue, string_sink(&catalogue));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.full != nullptr ? c.full : c.dir);
     (void)std::remove(csv.c_str());
@@ -275,11 +285,10 @@ TEST(CatalogueSheetTool, FailsLoudly) {
     }
     const run_t run = run_tool(c.dir);
     EXPECT_EQ(run.status, c.status);
-    if (c.reason.empty()) {
-      EXPECT_EQ(run.error, "");
-    } else {
-      EXPECT_EQ(run.error.rfind("catalogue_sheet: cannot ", 0), 0U) << run.error;
-      EXPECT_NE(run.error.find(c.reason), std::string::npos) << run.error;
+    EXPECT_EQ(run.error, c.error);
+    if (c.status == 0) {
+      int status = 0;
+      EXPECT_EQ(output_of("cat " + csv, &status), catalogue);
     }
   }
   (void)std::remove(csv.c_str());

@@ -27,6 +27,16 @@ if(NOT status EQUAL 0)
   return()
 endif()
 
+# A skipped case ends its output with GoogleTest's list of the skipped
+# cases, the case alone, and ctest shows it as skipped, where it would
+# count the run's status 0 as a pass. The list must end the output, since
+# ctest takes this match over any exit status: a case that fails after
+# printing such lines itself, or a run that fails after its cases, prints
+# the failure after the list. The flags keep the output as the expression
+# reads it, whatever GTEST_COLOR or GTEST_BRIEF the environment sets
+# (ctest reads the Windows build's CR LF as a line feed).
+set(skipped "\\[  SKIPPED \\] 1 test, listed below:\n\\[  SKIPPED \\] [^\n]+\n$")
+
 # The listing: "Suite." lines, each followed by its "  Case" lines; a
 # parameterised case carries "  # GetParam() = ..." after its name. List
 # separators in the text are escaped before it is split into lines.
@@ -39,8 +49,10 @@ foreach(line IN LISTS lines)
     set(suite "${CMAKE_MATCH_1}")
   elseif(suite AND line MATCHES "^  ([^ ]+)")
     set(case "${suite}${CMAKE_MATCH_1}")
-    add_test("${prefix}${case}" ${launcher} "${executable}" "--gtest_filter=${case}" ${extra_args})
-    set_tests_properties("${prefix}${case}" PROPERTIES TIMEOUT "${timeout}")
+    add_test("${prefix}${case}" ${launcher} "${executable}" "--gtest_filter=${case}"
+             --gtest_color=no --gtest_brief=0 ${extra_args})
+    set_tests_properties("${prefix}${case}" PROPERTIES TIMEOUT "${timeout}"
+                                                       SKIP_REGULAR_EXPRESSION "${skipped}")
     if(environment)
       set_tests_properties("${prefix}${case}" PROPERTIES ENVIRONMENT "${environment}")
     endif()
