@@ -34,8 +34,11 @@ inline std::size_t at(record_column_t column) {
 inline const std::size_t STARTED_AT = at(COLUMN_STARTED_AT), RECORDED_AT = at(COLUMN_RECORDED_AT),
                          STATION = at(COLUMN_STATION), UNIT = at(COLUMN_UNIT),
                          SERIAL_NUMBER = at(COLUMN_SERIAL_NUMBER), SIDE = at(COLUMN_SIDE),
-                         AIRFLOW = at(COLUMN_AIRFLOW), LIMIT = at(COLUMN_LIMIT),
-                         RESULT = at(COLUMN_RESULT), REFUSED_ENTRIES = at(COLUMN_REFUSED_ENTRIES),
+                         DENSITY_CORRECTED = at(COLUMN_DENSITY_CORRECTED),
+                         AIRFLOW = at(COLUMN_AIRFLOW),
+                         CORRECTED_PRESSURE = at(COLUMN_CORRECTED_PRESSURE),
+                         LIMIT = at(COLUMN_LIMIT), RESULT = at(COLUMN_RESULT),
+                         REFUSED_ENTRIES = at(COLUMN_REFUSED_ENTRIES),
                          CHAIN = at(COLUMN_CHAIN_SHA256);
 inline const std::size_t COLUMNS =
     static_cast<std::size_t>(RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].columns);

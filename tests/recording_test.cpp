@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -681,6 +682,10 @@ TEST(Record, AnInterruptedTestIsRecordedAsAborted) {
     ASSERT_TRUE(run.wait_for("Enter static inlet pressure in KPA (or 'q' to quit):\n> "))
         << run.output();
     ASSERT_EQ(kill(run.pid(), signal), 0);
+    // The signal itself ends the read: the row is written while standard
+    // input is still open, before the end of the input could end it.
+    ASSERT_TRUE(run.wait_for("Test recorded as ABORTED in: " + path + "\nGoodbye.\n"))
+        << run.output();
     const program_end end = run.finish();
     EXPECT_EQ(end.signal, signal) << "status " << end.exit_status;
     EXPECT_EQ(run.output().substr(run.output().rfind("> ")),
@@ -768,6 +773,8 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
   for (std::size_t i = 1; i < day.size(); i++)
     if (fields_of(day[i])[expected_record::RESULT] == "FAILED") failed = i + 1;
   ASSERT_NE(failed, 0U) << joined(day);
+  // The one-ulp edits below need a corrected row at line 3.
+  ASSERT_EQ(fields_of(day[2])[expected_record::DENSITY_CORRECTED], "yes") << joined(day);
 
   const struct {
     const char* name;
@@ -838,6 +845,34 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
        },
        // Its format is at fault, and it is still judged again.
        "judged again by this build: 6 equal, 0 differing"},
+      {"the last line torn, the chain whole before it", 7,
+       [](std::vector<std::string> l, std::size_t) {
+         l.back().resize(l.back().size() / 2);
+         const std::string text = joined(l);
+         return text.substr(0, text.size() - 2);
+       },
+       // The torn line alone gives the status.
+       "chain: intact\ntorn lines: 1;"},
+      {"a limit one ulp up and the chain made again", 5,
+       [](std::vector<std::string> l, std::size_t) {
+         const std::string limit = fields_of(l[4])[expected_record::LIMIT];
+         return rechained(l, 4, expected_record::LIMIT,
+                          typed(std::nextafter(std::strtod(limit.c_str(), nullptr), 1e300)));
+       },
+       "max_allowed_pressure_drop"},
+      {"a corrected pressure one ulp down and the chain made again", 3,
+       [](std::vector<std::string> l, std::size_t) {
+         const std::string corrected = fields_of(l[2])[expected_record::CORRECTED_PRESSURE];
+         return rechained(l, 2, expected_record::CORRECTED_PRESSURE,
+                          typed(std::nextafter(std::strtod(corrected.c_str(), nullptr), 0.0)));
+       },
+       "corrected_static_inlet_pressure"},
+      {"a serial number with a small letter, the chain made again", 6,
+       [](std::vector<std::string> l, std::size_t) {
+         return rechained(l, 5, expected_record::SERIAL_NUMBER,
+                          fields_of(l[5])[expected_record::SERIAL_NUMBER] + "z");
+       },
+       "not in capitals"},
       {"a limit changed and the chain made again", 4,
        [](std::vector<std::string> l, std::size_t) {
          const std::string limit = fields_of(l[3])[expected_record::LIMIT];
@@ -965,6 +1000,30 @@ TEST(Record, TheCheckGivesEveryUnitItsStateFromItsSidesLatestRows) {
                        "unit RH-303, part number 182820-1: Cooling Air Side FAILED (line 5); "
                        "Bleed Air Side untested; FAILED"}))
       << check.output;
+}
+
+// A part number that no catalogue of this build has, of more sides than
+// any that it has: the unit's line names every side the record gives it,
+// in the order they were first tested.
+TEST(Record, TheCheckListsEverySideOfAUnit) {
+  const std::string path = record_path("many_sides.csv");
+  std::vector<std::string> lines = {HEADER_LINE.substr(0, HEADER_LINE.size() - 2)};
+  std::string expected = "unit SN-1, part number 9999-1:";
+  for (int s = 1; s <= 12; s++) {
+    const std::string side = "Side " + std::to_string(s);
+    lines.push_back(
+        "2026-06-01T08:00:00+02:00,2026-06-01T08:05:00+02:00,bench-1,Jane Doe,"
+        "Other Unit CMM 99-99-99,9999-1,SN-1," +
+        side + ",KPA,no,100,1,,,,2,PASSED,,1.2.0+e163983,linux-x86_64," + std::string(64, '7') +
+        "," + std::string(64, '0'));
+    lines.back() = lines.back().substr(0, lines.back().size() - 64) +
+                   expected_record::chain_of(lines[lines.size() - 2], lines.back());
+    expected += " " + side + " PASSED (line " + std::to_string(s + 1) + ");";
+  }
+  write_file(path, joined(lines));
+  const finished_run check = check_of(path);
+  EXPECT_EQ(check.end.exit_status, 0) << check.output;
+  EXPECT_EQ(summary_line(check.output, "unit SN-1"), expected + " PASSED") << check.output;
 }
 
 // A reader of the output that goes away (a pipe to a pager or a log that

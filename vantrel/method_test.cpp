@@ -109,6 +109,10 @@ TEST(Method, DensityCorrectionIsAsItsWordsSay) {
   } cases[] = {
       // The reading whose printed verdict a changed F turns to FAILED.
       {kpa_side(), 1.05, 1003.0, 22.0, "1.02"},
+      // Two readings whose corrected pressure in hPa gives another double
+      // divided by 10 than multiplied by 0.1: the step back to KPA is held.
+      {kpa_side(), 1.5, 1013.25, 20.0, "1.49"},
+      {kpa_side(), 1.7, 1013.25, 20.0, "1.69"},
       {psig_side(), 7.5, 850.0, 35.0, "7.67"},
   };
   for (const auto& c : cases) {
