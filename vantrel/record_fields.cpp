@@ -83,9 +83,6 @@ bool is_name(const csv_field_t& field, bool capitals) {
   return true;
 }
 
-// True for a lower-case hexadecimal digit.
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
 // True for one of the results the format has.
 bool is_result(const csv_field_t& field, record_format_t format) {
   return record_field_is(field, result_name(RESULT_PASSED)) ||
@@ -321,10 +318,6 @@ void record_make_row(record_row_t* row, const record_values_t& values) {
   if (fill.overflow) row->length = 0;
 }
 
-bool record_field_is(const csv_field_t& field, const char* text) {
-  return field.length == std::strlen(text) && std::memcmp(field.text, text, field.length) == 0;
-}
-
 bool record_number_of(const csv_field_t& field, double* value) {
   // The longest field read as a number; the program writes at most
   // SHORTEST_TEXT_MAX characters, a spreadsheet a few more.
@@ -335,12 +328,6 @@ bool record_number_of(const csv_field_t& field, double* value) {
   text[field.length] = '\0';
   return parse_number(text, text + field.length, value) == text + field.length &&
          std::isfinite(*value);
-}
-
-bool record_is_hex(const csv_field_t& field) {
-  for (std::size_t i = 0; i < field.length; i++)
-    if (!is_hex_digit(field.text[i])) return false;
-  return true;
 }
 
 bool record_is_digest(const csv_field_t& field) {

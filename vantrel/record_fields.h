@@ -8,6 +8,7 @@
 #define VANTREL_RECORD_FIELDS_H
 
 #include <cstddef>
+#include <cstring>
 
 #include "vantrel/catalogue.h"
 #include "vantrel/csv.h"
@@ -45,8 +46,11 @@ struct record_row_t {
 // The row of one test's values, in the written format's column order.
 void record_make_row(record_row_t* row, const record_values_t& values);
 
-// True when the field is exactly the text.
-bool record_field_is(const csv_field_t& field, const char* text);
+// True when the field is exactly the text. Inline, as --check compares
+// every row's fields with constant words, whose length is then known.
+inline bool record_field_is(const csv_field_t& field, const char* text) {
+  return field.length == std::strlen(text) && std::memcmp(field.text, text, field.length) == 0;
+}
 
 // Reads a finite number written in any way the program reads one; false
 // when the field holds none.
@@ -55,9 +59,27 @@ bool record_number_of(const csv_field_t& field, double* value);
 // True for 64 lower-case hexadecimal digits.
 bool record_is_digest(const csv_field_t& field);
 
-// True for a shorter run of lower-case hexadecimal digits: a chain cut
-// short.
-bool record_is_hex(const csv_field_t& field);
+namespace record_fields_detail {
+// 1 for each byte that is a lower-case hexadecimal digit.
+struct hex_digits_t {
+  unsigned char is[256];
+  constexpr hex_digits_t() : is() {
+    for (int c = '0'; c <= '9'; c++) is[c] = 1;
+    for (int c = 'a'; c <= 'f'; c++) is[c] = 1;
+  }
+};
+inline constexpr hex_digits_t HEX_DIGITS;
+}  // namespace record_fields_detail
+
+// True for a run of lower-case hexadecimal digits, of any length (a chain
+// cut short among them). Inline and without a branch per digit: every row
+// has two digests.
+inline bool record_is_hex(const csv_field_t& field) {
+  unsigned all = 1;
+  for (std::size_t i = 0; i < field.length; i++)
+    all &= record_fields_detail::HEX_DIGITS.is[static_cast<unsigned char>(field.text[i])];
+  return all != 0;
+}
 
 // Where a row's faults go, each as one line of text.
 struct record_fault_sink_t {
