@@ -45,3 +45,51 @@ bool is_time_text(const char* text, std::size_t length) {
          digits(text + 14, 2) <= 59 && digits(text + 17, 2) <= 60 && digits(text + 20, 2) <= 18 &&
          digits(text + 23, 2) <= 59;
 }
+
+namespace {
+
+// True for a leap year of the Gregorian calendar.
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The days of the month of the year.
+int days_in(int year, int month) {
+  static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap(year) ? 29 : DAYS[month - 1];
+}
+
+}  // namespace
+
+bool is_day_text(const char* text, std::size_t length) {
+  if (length != DAY_TEXT_LENGTH) return false;
+  for (std::size_t i = 0; i < length; i++)
+    if (i == 4 || i == 7 ? text[i] != '-' : !is_digit(text[i])) return false;
+  const int year = digits(text, 4), month = digits(text + 5, 2), day = digits(text + 8, 2);
+  return month >= 1 && month <= 12 && day >= 1 && day <= days_in(year, month);
+}
+
+long day_number(const char* day) {
+  // Days from the civil date, counting years from March so that the leap
+  // day comes last (H. Hinnant's days_from_civil).
+  const long year = digits(day, 4), month = digits(day + 5, 2), date = digits(day + 8, 2);
+  const long y = month <= 2 ? year - 1 : year;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long year_of_era = y - era * 400;
+  const long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + date - 1;
+  const long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+void day_text_of(long number, char (&day)[DAY_TEXT_SIZE]) {
+  // The inverse of day_number (civil_from_days).
+  const long z = number + 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long day_of_era = z - era * 146097;
+  const long year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const long mp = (5 * day_of_year + 2) / 153;
+  const long date = day_of_year - (153 * mp + 2) / 5 + 1;
+  const long month = mp < 10 ? mp + 3 : mp - 9;
+  const long year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  (void)std::snprintf(day, sizeof day, "%04ld-%02ld-%02ld", year % 10000, month, date);
+}

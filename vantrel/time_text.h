@@ -23,4 +23,20 @@ bool time_text_write(char (&text)[TIME_TEXT_SIZE], const time_fields_t& time);
 // within its range.
 bool is_time_text(const char* text, std::size_t length);
 
+// A local date, "2026-12-31" (a time text's first ten characters), and its
+// terminating zero.
+constexpr std::size_t DAY_TEXT_LENGTH = sizeof "2026-12-31" - 1;
+constexpr std::size_t DAY_TEXT_SIZE = DAY_TEXT_LENGTH + 1;
+
+// True for a date of the proleptic Gregorian calendar written as above,
+// its day within its month.
+bool is_day_text(const char* text, std::size_t length);
+
+// The number of the date's day, counted from 1970-01-01 (day 0); the text
+// must be a day text.
+long day_number(const char* day);
+
+// Writes the date of the day's number.
+void day_text_of(long number, char (&day)[DAY_TEXT_SIZE]);
+
 #endif  // VANTREL_TIME_TEXT_H
