@@ -91,5 +91,11 @@ void day_text_of(long number, char (&day)[DAY_TEXT_SIZE]) {
   const long date = day_of_year - (153 * mp + 2) / 5 + 1;
   const long month = mp < 10 ? mp + 3 : mp - 9;
   const long year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  (void)std::snprintf(day, sizeof day, "%04ld-%02ld-%02ld", year % 10000, month, date);
+  // Digit by digit: the fields are within their ranges by construction.
+  const long fields[] = {year / 1000 % 10, year / 100 % 10, year / 10 % 10, year % 10,
+                         month / 10,       month % 10,      date / 10,      date % 10};
+  std::size_t f = 0;
+  for (std::size_t i = 0; i < DAY_TEXT_LENGTH; i++)
+    day[i] = i == 4 || i == 7 ? '-' : static_cast<char>('0' + fields[f++]);
+  day[DAY_TEXT_LENGTH] = '\0';
 }
