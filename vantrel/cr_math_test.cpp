@@ -1,23 +1,30 @@
 // ln and e^ tests: the program's own functions held to MPFR, which rounds
-// correctly by construction, over every argument the catalogue can produce
-// and random ones; each of their paths held to the error bound it claims;
-// their tables held to MPFR entry by entry. The Windows build has no MPFR:
-// it is held to the table of arguments and MPFR's results that the Linux
-// build's test writes when VANTREL_CR_MATH_TABLE names a file
-// (make test-windows does so).
+// correctly by construction, over every argument the catalogue can produce,
+// every published hard-to-round argument (tests/hard_cases/) and random
+// ones; each of their paths held to the error bound it claims; their tables
+// held to MPFR entry by entry. The Windows build has no MPFR: it is held to
+// the tables of arguments and MPFR's results that the Linux build's tests
+// write when VANTREL_CR_MATH_TABLES names a folder (make test-windows does
+// so), and reads the hard-to-round arguments from the same files, under
+// Wine, as the Linux test does.
 #include "vantrel/cr_math.h"
 
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ios>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "vantrel/bits.h"
@@ -25,7 +32,6 @@
 #ifdef VANTREL_MPFR
 #include <mpfr.h>
 
-#include <fstream>
 #include <random>
 
 #include "heat_exchander_airflow_pressure_drop.h"
@@ -132,16 +138,135 @@ struct reference_t {
 constexpr char TABLE_MAGIC[] = "cr_math reference table 1\n";
 
 #if defined(_WIN32) || defined(VANTREL_MPFR)
+// Whether a result is the correctly rounded one: the same bits, or a NaN
+// for a NaN, whose sign and payload IEEE 754 leaves open.
+bool agrees(double got, double correct) {
+  return bits_of(got) == bits_of(correct) || (std::isnan(got) && std::isnan(correct));
+}
+
 // Holds f to the correctly rounded results, naming the first ten it misses.
 void expect_correctly_rounded(const char* name, double (*f)(double), const reference_t& table) {
   long wrong = 0;
   for (std::size_t i = 0; i < table.arguments.size(); i++) {
     const double x = table.arguments[i], got = f(x);
-    if (bits_of(got) != bits_of(table.results[i]) && ++wrong <= 10)
+    if (!agrees(got, table.results[i]) && ++wrong <= 10)
       ADD_FAILURE() << name << "(" << std::hexfloat << x << ") = " << got << ", correctly "
                     << table.results[i];
   }
   EXPECT_EQ(wrong, 0) << name << " over " << table.arguments.size() << " arguments";
+}
+
+// The table of one set of arguments ("catalogue", "hard_cases"), in the
+// folder that VANTREL_CR_MATH_TABLES names, or else in the working
+// directory (the Windows build's folder, where ctest runs its tests).
+std::string table_path(const char* set) {
+  const char* folder = std::getenv("VANTREL_CR_MATH_TABLES");
+  return std::string(folder != nullptr ? folder : ".") + "/cr_math_" + set + ".table";
+}
+
+// What one line of a hard-case file is (tests/hard_cases/README.md).
+enum class hard_case_line_t { COMMENT, ARGUMENT, UNREADABLE };
+
+constexpr uint64_t SIGN_BIT = uint64_t{1} << 63;
+
+// The double a field spells: C99 hexadecimal or decimal, inf, nan or snan
+// (a signalling NaN), each with an optional sign.
+bool hard_case_value(std::string_view field, double* x) {
+  const bool negative = !field.empty() && field.front() == '-';
+  if (!field.empty() && (negative || field.front() == '+')) field.remove_prefix(1);
+  // from_chars would take a second minus sign.
+  if (field.empty() || field.front() == '-') return false;
+  double magnitude = std::numeric_limits<double>::signaling_NaN();
+  if (field != "snan") {
+    const bool hex = field.substr(0, 2) == "0x";
+    if (hex) field.remove_prefix(2);
+    const char* end = field.data() + field.size();
+    const std::from_chars_result read = std::from_chars(
+        field.data(), end, magnitude, hex ? std::chars_format::hex : std::chars_format::general);
+    if (read.ec != std::errc() || read.ptr != end) return false;
+  }
+  // The sign set by its bit: negating would quiet a signalling NaN on some
+  // processors.
+  *x = double_of(bits_of(magnitude) | (negative ? SIGN_BIT : 0));
+  return true;
+}
+
+// One line of a hard-case file, its argument (if it is one) into *x. A
+// second field, as published a comma, a space and an errno name, says what
+// the C library sets for the argument; ln and e^ here set no errno, so the
+// argument counts as any other once the field is one of the two the C
+// library's mathematics sets.
+hard_case_line_t read_hard_case_line(std::string_view line, double* x) {
+  if (!line.empty() && line.front() == '#') return hard_case_line_t::COMMENT;
+  const std::size_t comma = line.find(',');
+  if (comma != std::string_view::npos) {
+    const std::string_view errno_name = line.substr(comma + 1);
+    if (errno_name != " ERANGE" && errno_name != " EDOM") return hard_case_line_t::UNREADABLE;
+    line = line.substr(0, comma);
+  }
+  return hard_case_value(line, x) ? hard_case_line_t::ARGUMENT : hard_case_line_t::UNREADABLE;
+}
+
+// Every argument of a hard-case file, in its order; a line that is neither
+// an argument nor a comment fails the test, named by its number.
+std::vector<double> hard_case_arguments(const char* name) {
+  const std::string path = std::string(VANTREL_HARD_CASES) + "/" + name;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<double> xs;
+  if (!in) {
+    ADD_FAILURE() << "cannot open " << path;
+    return xs;
+  }
+  std::string line;
+  for (long number = 1; std::getline(in, line); number++) {
+    double x = 0.0;
+    const hard_case_line_t kind = read_hard_case_line(line, &x);
+    if (kind == hard_case_line_t::ARGUMENT) xs.push_back(x);
+    if (kind == hard_case_line_t::UNREADABLE)
+      ADD_FAILURE() << path << ":" << number << ": neither an argument nor a comment: " << line;
+  }
+  if (in.bad()) ADD_FAILURE() << "cannot read " << path;
+  return xs;
+}
+
+// Each form of line that the hard-case files hold, and forms that they
+// must not, read as their format says.
+TEST(CrMath, HardCaseLinesReadAsTheirFormatSays) {
+  constexpr hard_case_line_t ARGUMENT = hard_case_line_t::ARGUMENT;
+  constexpr hard_case_line_t UNREADABLE = hard_case_line_t::UNREADABLE;
+  const uint64_t snan = bits_of(std::numeric_limits<double>::signaling_NaN());
+  const struct {
+    const char* line;
+    hard_case_line_t kind;
+    uint64_t bits;
+  } cases[] = {
+      {"0x1.a6ae5142326b5p+0", ARGUMENT, 0x3ffa6ae5142326b5},
+      {"+0x.fffffffffffffp-1022", ARGUMENT, 0x000fffffffffffff},
+      {"-0x1p-1074", ARGUMENT, 0x8000000000000001},
+      {"0x1", ARGUMENT, 0x3ff0000000000000},
+      {"-0", ARGUMENT, 0x8000000000000000},
+      {"-1", ARGUMENT, 0xbff0000000000000},
+      {"-inf", ARGUMENT, 0xfff0000000000000},
+      {"-snan", ARGUMENT, snan | SIGN_BIT},
+      {"+snan", ARGUMENT, snan},
+      {"-0x0p+0, ERANGE", ARGUMENT, 0x8000000000000000},
+      {"# special values", hard_case_line_t::COMMENT, 0},
+      {"0x1p+0, ENOENT", UNREADABLE, 0},
+      {"0x1p+0,ERANGE", UNREADABLE, 0},
+      {"0x1.g", UNREADABLE, 0},
+      {"0x1p+0 ", UNREADABLE, 0},
+      {"--1", UNREADABLE, 0},
+      {"", UNREADABLE, 0},
+  };
+  ASSERT_EQ(snan & (uint64_t{1} << 51), 0U) << "signaling_NaN() has its quiet bit set here";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    double x = 0.0;
+    EXPECT_EQ(read_hard_case_line(c.line, &x), c.kind);
+    if (c.kind == ARGUMENT) {
+      EXPECT_EQ(bits_of(x), c.bits);
+    }
+  }
 }
 #endif
 
@@ -168,14 +293,35 @@ bool read_table(const std::string& path, reference_t* log_table, reference_t* ex
 }
 
 TEST(CrMath, CorrectlyRoundedAsTheLinuxBuildsMpfrTableSays) {
-  const char* named = std::getenv("VANTREL_CR_MATH_TABLE");
-  const std::string path = named != nullptr ? named : "cr_math_reference.table";
+  const std::string path = table_path("catalogue");
   reference_t log_table, exp_table;
   ASSERT_TRUE(read_table(path, &log_table, &exp_table))
       << "no reference table at " << path
       << ": make test-windows writes it with the Linux build's MPFR test";
   ASSERT_GE(log_table.arguments.size(), 1000000U);
   ASSERT_GE(exp_table.arguments.size(), 1000000U);
+  expect_correctly_rounded("log", cr_math::log, log_table);
+  expect_correctly_rounded("exp", cr_math::exp, exp_table);
+}
+
+// Whether a table holds these arguments, bit for bit, all and in order.
+bool holds_arguments(const reference_t& table, const std::vector<double>& arguments) {
+  return std::equal(table.arguments.begin(), table.arguments.end(), arguments.begin(),
+                    arguments.end(), [](double a, double b) { return bits_of(a) == bits_of(b); });
+}
+
+// Every argument of the hard-case files, read here as the Linux test reads
+// them, held to the result that the Linux build's MPFR gave for it.
+TEST(CrMath, EveryPublishedHardToRoundArgumentAsTheLinuxBuildsMpfrTableSays) {
+  const std::string path = table_path("hard_cases");
+  reference_t log_table, exp_table;
+  ASSERT_TRUE(read_table(path, &log_table, &exp_table))
+      << "no reference table at " << path
+      << ": make test-windows writes it with the Linux build's MPFR test";
+  ASSERT_TRUE(holds_arguments(log_table, hard_case_arguments("log.wc")))
+      << path << " is not of log.wc as it is now: write it again (make test-windows)";
+  ASSERT_TRUE(holds_arguments(exp_table, hard_case_arguments("exp.wc")))
+      << path << " is not of exp.wc as it is now: write it again (make test-windows)";
   expect_correctly_rounded("log", cr_math::log, log_table);
   expect_correctly_rounded("exp", cr_math::exp, exp_table);
 }
@@ -331,11 +477,28 @@ reference_t hold_to_mpfr(const char* name, double (*f)(double), mpfr_function re
   return table;
 }
 
+// Writes a set's table for the Windows build's test, when asked to.
+void write_table_if_asked(const char* set, const reference_t& log_table,
+                          const reference_t& exp_table) {
+  if (std::getenv("VANTREL_CR_MATH_TABLES") != nullptr)
+    write_table(table_path(set), log_table, exp_table);
+}
+
 TEST(CrMath, CorrectlyRoundedOnEveryArgumentTheCatalogueCanProduce) {
   const reference_t log_table = hold_to_mpfr("log", cr_math::log, mpfr_log, log_arguments());
   const reference_t exp_table = hold_to_mpfr("exp", cr_math::exp, mpfr_exp, exp_arguments());
-  if (const char* path = std::getenv("VANTREL_CR_MATH_TABLE"))
-    write_table(path, log_table, exp_table);
+  write_table_if_asked("catalogue", log_table, exp_table);
+}
+
+// Every published hard-to-round argument (tests/hard_cases/): the results
+// that lie closest to a rounding boundary, where a path that claims a
+// tighter error bound than it keeps rounds wrong first.
+TEST(CrMath, CorrectlyRoundedOnEveryPublishedHardToRoundArgument) {
+  const reference_t log_table =
+      hold_to_mpfr("log", cr_math::log, mpfr_log, hard_case_arguments("log.wc"));
+  const reference_t exp_table =
+      hold_to_mpfr("exp", cr_math::exp, mpfr_exp, hard_case_arguments("exp.wc"));
+  write_table_if_asked("hard_cases", log_table, exp_table);
 }
 
 // Beyond the catalogue's ranges: every positive double for ln (subnormals
