@@ -520,11 +520,11 @@ TEST(CrMath, CorrectlyRoundedBeyondTheCatalogueRanges) {
   (void)hold_to_mpfr("exp", cr_math::exp, mpfr_exp, exps);
 }
 
-// f(x) at 400 bits.
+// f(x) at 400 bits, or at the precision given.
 struct exact_t {
   mpfr_t value;
-  exact_t(mpfr_function f, double x) {
-    mpfr_init2(value, 400);
+  exact_t(mpfr_function f, double x, mpfr_prec_t precision = 400) {
+    mpfr_init2(value, precision);
     mpfr_t a;
     mpfr_init2(a, 53);
     (void)mpfr_set_d(a, x, MPFR_RNDN);
@@ -586,59 +586,115 @@ struct worst_t {
   }
 };
 
-// Every path of both functions within its bound: near 1 and across ln's
-// intervals (their edges included), e^ over its whole fast range; the
-// last path accurate to better than 2^-125 and rounded correctly.
-TEST(CrMath, EachPathWithinTheErrorBoundItClaims) {
+// Both sides of the bits where ln's reduction of x = 2^k m changes k
+// (every k) or the interval of m (all 128 of them at every 64th k, and at
+// the least k whose edges are all normal): the fast path's error grows
+// with |k|, through k ln 2's parts, and with |z| = |m r - 1|, which is
+// largest at an interval's edge.
+std::vector<double> log_reduction_edges() {
+  std::vector<double> xs;
+  for (int k = -1022; k <= 1024; k++) {
+    const uint64_t intervals = k % 64 == 0 || k == -1021 ? 128 : 1;
+    for (uint64_t i = 0; i < intervals; i++) {
+      const uint64_t edge =
+          cr_math::tables::LOG_OFFSET + (static_cast<uint64_t>(k) << 52) + (i << 45);
+      for (const uint64_t b : {edge - 1, edge, edge + 1}) {
+        const double x = double_of(b);
+        if (x >= 0x1p-1022 && x <= std::numeric_limits<double>::max()) xs.push_back(x);
+      }
+    }
+  }
+  return xs;
+}
+
+// The double nearest each point where e^'s reduction changes kd, x = (kd +
+// 1/2) ln 2 / 128, over the fast path's range |x| <= 708: there |r| is at
+// its largest, ln 2 / 256, and with it the fast path's rounding errors,
+// which grow as T r^2 (T = 2^(j/128), every entry of the table in turn).
+std::vector<double> exp_reduction_edges() {
+  mpfr_t half_step, x;
+  mpfr_inits2(200, half_step, x, static_cast<mpfr_ptr>(nullptr));
+  (void)mpfr_const_log2(half_step, MPFR_RNDN);
+  (void)mpfr_div_2ui(half_step, half_step, 8, MPFR_RNDN);
+  std::vector<double> xs;
+  const long last = static_cast<long>(708.0 * cr_math::tables::INV_LN2_128);
+  for (long kd = -last - 1; kd <= last; kd++) {
+    (void)mpfr_mul_si(x, half_step, 2 * kd + 1, MPFR_RNDN);
+    const double edge = mpfr_get_d(x, MPFR_RNDN);
+    if (std::fabs(edge) <= 708.0) xs.push_back(edge);
+  }
+  mpfr_clears(half_step, x, static_cast<mpfr_ptr>(nullptr));
+  return xs;
+}
+
+// The worst error over bound that each path of one function showed.
+struct path_errors_t {
+  worst_t fast, dd, fixed, fixed_relative;
+  long wrongly_rounded = 0;
+};
+
+// The fast and the double-double path of ln (is_exp false) or e^ at x.
+void see_fast_paths(bool is_exp, double x, const exact_t& exact, path_errors_t* errors) {
   namespace detail = cr_math::detail;
+  errors->fast.see(error_over_bound(exact, is_exp ? detail::exp_fast(x) : detail::log_fast(x)), x);
+  errors->dd.see(
+      error_over_bound(exact, is_exp ? detail::exp_double_double(x) : detail::log_double_double(x)),
+      x);
+}
+
+// Every path at x, and the last one's rounding.
+void see_every_path(bool is_exp, double x, path_errors_t* errors) {
+  namespace detail = cr_math::detail;
+  const mpfr_function f = is_exp ? mpfr_exp : mpfr_log;
+  const exact_t exact(f, x);
+  see_fast_paths(is_exp, x, exact, errors);
+  const detail::fixed_estimate_t fixed = is_exp ? detail::exp_fixed(x) : detail::log_fixed(x);
+  double over = 0.0, relative = 0.0;
+  fixed_errors(exact, fixed, &over, &relative);
+  errors->fixed.see(over, x);
+  errors->fixed_relative.see(relative, x);
+  const binary64_range range;
+  if (bits_of(detail::round_fixed(fixed)) != bits_of(correctly_rounded(f, x)))
+    errors->wrongly_rounded++;
+}
+
+// Each path within its bound, the last accurate to better than 2^-125 and
+// rounded correctly.
+void expect_within_bounds(const char* name, const path_errors_t& errors) {
+  SCOPED_TRACE(name);
+  EXPECT_LE(errors.fast.ratio, 1.0) << "fast path at " << std::hexfloat << errors.fast.x;
+  EXPECT_LE(errors.dd.ratio, 1.0) << "double-double path at " << std::hexfloat << errors.dd.x;
+  EXPECT_LE(errors.fixed.ratio, 1.0) << "fixed-point path at " << std::hexfloat << errors.fixed.x;
+  EXPECT_LT(errors.fixed_relative.ratio, 0x1p-125)
+      << "fixed-point path's bound at " << std::hexfloat << errors.fixed_relative.x;
+  EXPECT_EQ(errors.wrongly_rounded, 0);
+}
+
+// Every path of both functions within its bound: near 1, at random over
+// each function's range, and where each reduction changes its integer (ln's
+// k and interval, e^'s kd), where the fast paths' errors are largest.
+TEST(CrMath, EachPathWithinTheErrorBoundItClaims) {
   arguments_t random(0x7061746873);
   std::vector<double> logs, exps;
   for (int i = 0; i < 40000; i++) logs.push_back(random.uniform(0x1.ffp-1, 0x1.01p+0));
   for (int i = 0; i < 40000; i++) logs.push_back(random.uniform_bits(0x1p-1022, 0x1p+1023));
   for (int i = 0; i < 20000; i++) logs.push_back(random.uniform(0.5, 2.0));
-  // Both sides of the bits where one of ln's intervals meets the next.
-  for (uint64_t i = 0; i <= 128; i++) {
-    const uint64_t edge = cr_math::tables::LOG_OFFSET + (i << 45);
-    for (const uint64_t b : {edge - 1, edge, edge + 1}) logs.push_back(double_of(b));
-  }
+  for (const double x : log_reduction_edges()) logs.push_back(x);
   for (int i = 0; i < 60000; i++) exps.push_back(random.uniform(-708.0, 708.0));
   for (int i = 0; i < 40000; i++) {
     const double x = random.uniform_bits(0x1p-54, 708.0);
     exps.push_back(random.next() & 1 ? -x : x);
   }
-  worst_t fast[2], dd[2], fixed[2], fixed_relative[2];
-  long wrongly_rounded[2] = {0, 0};
-  for (int function = 0; function < 2; function++) {
-    const bool is_exp = function == 1;
-    for (const double x : is_exp ? exps : logs) {
-      const exact_t exact(is_exp ? mpfr_exp : mpfr_log, x);
-      fast[function].see(
-          error_over_bound(exact, is_exp ? detail::exp_fast(x) : detail::log_fast(x)), x);
-      dd[function].see(error_over_bound(exact, is_exp ? detail::exp_double_double(x)
-                                                      : detail::log_double_double(x)),
-                       x);
-      const detail::fixed_estimate_t f = is_exp ? detail::exp_fixed(x) : detail::log_fixed(x);
-      double over = 0.0, relative = 0.0;
-      fixed_errors(exact, f, &over, &relative);
-      fixed[function].see(over, x);
-      fixed_relative[function].see(relative, x);
-      const binary64_range range;
-      if (bits_of(detail::round_fixed(f)) !=
-          bits_of(correctly_rounded(is_exp ? mpfr_exp : mpfr_log, x)))
-        wrongly_rounded[function]++;
-    }
-  }
-  for (int function = 0; function < 2; function++) {
-    SCOPED_TRACE(function == 0 ? "log" : "exp");
-    EXPECT_LE(fast[function].ratio, 1.0) << "fast path at " << std::hexfloat << fast[function].x;
-    EXPECT_LE(dd[function].ratio, 1.0)
-        << "double-double path at " << std::hexfloat << dd[function].x;
-    EXPECT_LE(fixed[function].ratio, 1.0)
-        << "fixed-point path at " << std::hexfloat << fixed[function].x;
-    EXPECT_LT(fixed_relative[function].ratio, 0x1p-125)
-        << "fixed-point path's bound at " << std::hexfloat << fixed_relative[function].x;
-    EXPECT_EQ(wrongly_rounded[function], 0);
-  }
+  path_errors_t log_errors, exp_errors;
+  for (const double x : logs) see_every_path(false, x, &log_errors);
+  for (const double x : exps) see_every_path(true, x, &exp_errors);
+  // e^'s 261,000 edges by the fast paths alone, which the last path would
+  // take seconds over; 160 bits are exact to 2^-60 of the double-double
+  // path's bound.
+  for (const double x : exp_reduction_edges())
+    see_fast_paths(true, x, exact_t(mpfr_exp, x, 160), &exp_errors);
+  expect_within_bounds("log", log_errors);
+  expect_within_bounds("exp", exp_errors);
 }
 
 // The tables hold what their comments say, to the last bit: every value
