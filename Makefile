@@ -74,8 +74,8 @@ windows:
 # Its unit tests, and the dialogue, record and screen tests of the default
 # build run against it, under Wine, in a Wine configuration of their own in
 # the build folder (tests/start_wine.sh), whose server is stopped at the
-# end. The Windows build has no MPFR: the Linux build's MPFR test first
-# writes the table of correctly rounded ln and e^ that its test reads.
+# end. The Windows build has no MPFR: the Linux build's MPFR tests first
+# write the tables of correctly rounded ln and e^ that its tests read.
 WINE_PREFIX := $(CURDIR)/build/wine
 WINE_ENVIRONMENT := WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all
 test-windows:
@@ -84,8 +84,8 @@ test-windows:
 	cmake --preset default -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=ON \
 	    -DVANTREL_WINDOWS_EXE=$(WINDOWS_EXE)
 	cmake --build --preset default
-	VANTREL_CR_MATH_TABLE=$(CURDIR)/build/windows/cr_math_reference.table build/default/vantrel_test \
-	    --gtest_brief=1 --gtest_filter=CrMath.CorrectlyRoundedOnEveryArgumentTheCatalogueCanProduce
+	VANTREL_CR_MATH_TABLES=$(CURDIR)/build/windows build/default/vantrel_test --gtest_brief=1 \
+	    --gtest_filter=CrMath.CorrectlyRoundedOnEveryArgumentTheCatalogueCanProduce:CrMath.CorrectlyRoundedOnEveryPublishedHardToRoundArgument
 	tests/start_wine.sh $(WINE_PREFIX)
 	$(WINE_ENVIRONMENT) ctest --preset windows && $(WINE_ENVIRONMENT) ctest --preset windows-dialogue; \
 	    status=$$?; $(WINE_ENVIRONMENT) wineserver -k; exit $$status

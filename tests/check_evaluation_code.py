@@ -23,11 +23,18 @@ REQUIRED = ("get_pressure_drop(", "method_limit(", "method_corrected_pressure(",
             "cr_math::log(double)", "cr_math::exp(double)")
 
 
+# The method's functions that take part in a limit and its verdict; the
+# others (method_terms, which lists the method's constants for the CSV)
+# compute nothing, and may copy their tables with the C library's memcpy.
+METHOD_EVALUATION = ("method_limit(", "method_corrected_pressure(", "method_passed(")
+
+
 def in_evaluation(name):
     # "cr_math::" anywhere: a standard algorithm instantiated for cr_math's
     # own types is its code too, and is checked as such.
     return ("cr_math::" in name or name.startswith("get_pressure_drop(")
-            or name.startswith("method_") or "(anonymous namespace)::interpolate_curve(" in name
+            or name.startswith(METHOD_EVALUATION)
+            or "(anonymous namespace)::interpolate_curve(" in name
             or "(anonymous namespace)::correct_hpa(" in name
             or "(anonymous namespace)::convert_pressure(" in name)
 

@@ -29,6 +29,8 @@
 
 #include "vantrel/bits.h"
 #include "vantrel/cr_math_tables.h"
+// Last: the functions after it keep every a*b+c as two roundings.
+#include "vantrel/uncontracted.h"
 
 namespace cr_math {
 namespace {

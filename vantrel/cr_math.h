@@ -13,7 +13,8 @@
 // Assumptions: IEEE binary64 doubles evaluated in SSE registers (x86-64),
 // with the processor's rounding at its default, round to nearest (see
 // default_rounding_scope), and no contraction of a*b+c into one fused
-// operation (the build passes -ffp-contract=off).
+// operation (cr_math.cpp forbids it through vantrel/uncontracted.h, the
+// build passes -ffp-contract=off and checks the object for it).
 #ifndef VANTREL_CR_MATH_H
 #define VANTREL_CR_MATH_H
 

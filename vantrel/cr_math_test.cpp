@@ -1,23 +1,30 @@
 // ln and e^ tests: the program's own functions held to MPFR, which rounds
-// correctly by construction, over every argument the catalogue can produce
-// and random ones; each of their paths held to the error bound it claims;
-// their tables held to MPFR entry by entry. The Windows build has no MPFR:
-// it is held to the table of arguments and MPFR's results that the Linux
-// build's test writes when VANTREL_CR_MATH_TABLE names a file
-// (make test-windows does so).
+// correctly by construction, over every argument the catalogue can produce,
+// every published hard-to-round argument (tests/hard_cases/) and random
+// ones; each of their paths held to the error bound it claims; their tables
+// held to MPFR entry by entry. The Windows build has no MPFR: it is held to
+// the tables of arguments and MPFR's results that the Linux build's tests
+// write when VANTREL_CR_MATH_TABLES names a folder (make test-windows does
+// so), and reads the hard-to-round arguments from the same files, under
+// Wine, as the Linux test does.
 #include "vantrel/cr_math.h"
 
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ios>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "vantrel/bits.h"
@@ -26,6 +33,7 @@
 #include <mpfr.h>
 
 #include <fstream>
+#include <random>
 
 #include "heat_exchander_airflow_pressure_drop.h"
 #include "tests/cr_math_arguments.h"
@@ -131,16 +139,135 @@ struct reference_t {
 constexpr char TABLE_MAGIC[] = "cr_math reference table 1\n";
 
 #if defined(_WIN32) || defined(VANTREL_MPFR)
+// Whether a result is the correctly rounded one: the same bits, or a NaN
+// for a NaN, whose sign and payload IEEE 754 leaves open.
+bool agrees(double got, double correct) {
+  return bits_of(got) == bits_of(correct) || (std::isnan(got) && std::isnan(correct));
+}
+
 // Holds f to the correctly rounded results, naming the first ten it misses.
 void expect_correctly_rounded(const char* name, double (*f)(double), const reference_t& table) {
   long wrong = 0;
   for (std::size_t i = 0; i < table.arguments.size(); i++) {
     const double x = table.arguments[i], got = f(x);
-    if (bits_of(got) != bits_of(table.results[i]) && ++wrong <= 10)
+    if (!agrees(got, table.results[i]) && ++wrong <= 10)
       ADD_FAILURE() << name << "(" << std::hexfloat << x << ") = " << got << ", correctly "
                     << table.results[i];
   }
   EXPECT_EQ(wrong, 0) << name << " over " << table.arguments.size() << " arguments";
+}
+
+// The table of one set of arguments ("catalogue", "hard_cases"), in the
+// folder that VANTREL_CR_MATH_TABLES names, or else in the working
+// directory (the Windows build's folder, where ctest runs its tests).
+std::string table_path(const char* set) {
+  const char* folder = std::getenv("VANTREL_CR_MATH_TABLES");
+  return std::string(folder != nullptr ? folder : ".") + "/cr_math_" + set + ".table";
+}
+
+// What one line of a hard-case file is (tests/hard_cases/README.md).
+enum class hard_case_line_t { COMMENT, ARGUMENT, UNREADABLE };
+
+constexpr uint64_t SIGN_BIT = uint64_t{1} << 63;
+
+// The double a field spells: C99 hexadecimal or decimal, inf, nan or snan
+// (a signalling NaN), each with an optional sign.
+bool hard_case_value(std::string_view field, double* x) {
+  const bool negative = !field.empty() && field.front() == '-';
+  if (!field.empty() && (negative || field.front() == '+')) field.remove_prefix(1);
+  // from_chars would take a second minus sign.
+  if (field.empty() || field.front() == '-') return false;
+  double magnitude = std::numeric_limits<double>::signaling_NaN();
+  if (field != "snan") {
+    const bool hex = field.substr(0, 2) == "0x";
+    if (hex) field.remove_prefix(2);
+    const char* end = field.data() + field.size();
+    const std::from_chars_result read = std::from_chars(
+        field.data(), end, magnitude, hex ? std::chars_format::hex : std::chars_format::general);
+    if (read.ec != std::errc() || read.ptr != end) return false;
+  }
+  // The sign set by its bit: negating would quiet a signalling NaN on some
+  // processors.
+  *x = double_of(bits_of(magnitude) | (negative ? SIGN_BIT : 0));
+  return true;
+}
+
+// One line of a hard-case file, its argument (if it is one) into *x. A
+// second field, as published a comma, a space and an errno name, says what
+// the C library sets for the argument; ln and e^ here set no errno, so the
+// argument counts as any other once the field is one of the two the C
+// library's mathematics sets.
+hard_case_line_t read_hard_case_line(std::string_view line, double* x) {
+  if (!line.empty() && line.front() == '#') return hard_case_line_t::COMMENT;
+  const std::size_t comma = line.find(',');
+  if (comma != std::string_view::npos) {
+    const std::string_view errno_name = line.substr(comma + 1);
+    if (errno_name != " ERANGE" && errno_name != " EDOM") return hard_case_line_t::UNREADABLE;
+    line = line.substr(0, comma);
+  }
+  return hard_case_value(line, x) ? hard_case_line_t::ARGUMENT : hard_case_line_t::UNREADABLE;
+}
+
+// Every argument of a hard-case file, in its order; a line that is neither
+// an argument nor a comment fails the test, named by its number.
+std::vector<double> hard_case_arguments(const char* name) {
+  const std::string path = std::string(VANTREL_HARD_CASES) + "/" + name;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<double> xs;
+  if (!in) {
+    ADD_FAILURE() << "cannot open " << path;
+    return xs;
+  }
+  std::string line;
+  for (long number = 1; std::getline(in, line); number++) {
+    double x = 0.0;
+    const hard_case_line_t kind = read_hard_case_line(line, &x);
+    if (kind == hard_case_line_t::ARGUMENT) xs.push_back(x);
+    if (kind == hard_case_line_t::UNREADABLE)
+      ADD_FAILURE() << path << ":" << number << ": neither an argument nor a comment: " << line;
+  }
+  if (in.bad()) ADD_FAILURE() << "cannot read " << path;
+  return xs;
+}
+
+// Each form of line that the hard-case files hold, and forms that they
+// must not, read as their format says.
+TEST(CrMath, HardCaseLinesReadAsTheirFormatSays) {
+  constexpr hard_case_line_t ARGUMENT = hard_case_line_t::ARGUMENT;
+  constexpr hard_case_line_t UNREADABLE = hard_case_line_t::UNREADABLE;
+  const uint64_t snan = bits_of(std::numeric_limits<double>::signaling_NaN());
+  const struct {
+    const char* line;
+    hard_case_line_t kind;
+    uint64_t bits;
+  } cases[] = {
+      {"0x1.a6ae5142326b5p+0", ARGUMENT, 0x3ffa6ae5142326b5},
+      {"+0x.fffffffffffffp-1022", ARGUMENT, 0x000fffffffffffff},
+      {"-0x1p-1074", ARGUMENT, 0x8000000000000001},
+      {"0x1", ARGUMENT, 0x3ff0000000000000},
+      {"-0", ARGUMENT, 0x8000000000000000},
+      {"-1", ARGUMENT, 0xbff0000000000000},
+      {"-inf", ARGUMENT, 0xfff0000000000000},
+      {"-snan", ARGUMENT, snan | SIGN_BIT},
+      {"+snan", ARGUMENT, snan},
+      {"-0x0p+0, ERANGE", ARGUMENT, 0x8000000000000000},
+      {"# special values", hard_case_line_t::COMMENT, 0},
+      {"0x1p+0, ENOENT", UNREADABLE, 0},
+      {"0x1p+0,ERANGE", UNREADABLE, 0},
+      {"0x1.g", UNREADABLE, 0},
+      {"0x1p+0 ", UNREADABLE, 0},
+      {"--1", UNREADABLE, 0},
+      {"", UNREADABLE, 0},
+  };
+  ASSERT_EQ(snan & (uint64_t{1} << 51), 0U) << "signaling_NaN() has its quiet bit set here";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    double x = 0.0;
+    EXPECT_EQ(read_hard_case_line(c.line, &x), c.kind);
+    if (c.kind == ARGUMENT) {
+      EXPECT_EQ(bits_of(x), c.bits);
+    }
+  }
 }
 #endif
 
@@ -167,14 +294,35 @@ bool read_table(const std::string& path, reference_t* log_table, reference_t* ex
 }
 
 TEST(CrMath, CorrectlyRoundedAsTheLinuxBuildsMpfrTableSays) {
-  const char* named = std::getenv("VANTREL_CR_MATH_TABLE");
-  const std::string path = named != nullptr ? named : "cr_math_reference.table";
+  const std::string path = table_path("catalogue");
   reference_t log_table, exp_table;
   ASSERT_TRUE(read_table(path, &log_table, &exp_table))
       << "no reference table at " << path
       << ": make test-windows writes it with the Linux build's MPFR test";
   ASSERT_GE(log_table.arguments.size(), 1000000U);
   ASSERT_GE(exp_table.arguments.size(), 1000000U);
+  expect_correctly_rounded("log", cr_math::log, log_table);
+  expect_correctly_rounded("exp", cr_math::exp, exp_table);
+}
+
+// Whether a table holds these arguments, bit for bit, all and in order.
+bool holds_arguments(const reference_t& table, const std::vector<double>& arguments) {
+  return std::equal(table.arguments.begin(), table.arguments.end(), arguments.begin(),
+                    arguments.end(), [](double a, double b) { return bits_of(a) == bits_of(b); });
+}
+
+// Every argument of the hard-case files, read here as the Linux test reads
+// them, held to the result that the Linux build's MPFR gave for it.
+TEST(CrMath, EveryPublishedHardToRoundArgumentAsTheLinuxBuildsMpfrTableSays) {
+  const std::string path = table_path("hard_cases");
+  reference_t log_table, exp_table;
+  ASSERT_TRUE(read_table(path, &log_table, &exp_table))
+      << "no reference table at " << path
+      << ": make test-windows writes it with the Linux build's MPFR test";
+  ASSERT_TRUE(holds_arguments(log_table, hard_case_arguments("log.wc")))
+      << path << " is not of log.wc as it is now: write it again (make test-windows)";
+  ASSERT_TRUE(holds_arguments(exp_table, hard_case_arguments("exp.wc")))
+      << path << " is not of exp.wc as it is now: write it again (make test-windows)";
   expect_correctly_rounded("log", cr_math::log, log_table);
   expect_correctly_rounded("exp", cr_math::exp, exp_table);
 }
@@ -248,13 +396,30 @@ reference_t hold_to_mpfr(const char* name, double (*f)(double), mpfr_function re
   return table;
 }
 
+// Writes a set's table for the Windows build's test, when asked to.
+void write_table_if_asked(const char* set, const reference_t& log_table,
+                          const reference_t& exp_table) {
+  if (std::getenv("VANTREL_CR_MATH_TABLES") != nullptr)
+    write_table(table_path(set), log_table, exp_table);
+}
+
 TEST(CrMath, CorrectlyRoundedOnEveryArgumentTheCatalogueCanProduce) {
   const reference_t log_table = hold_to_mpfr("log", cr_math::log, mpfr_log,
                                              cr_math_arguments::log_arguments(program_catalogue));
   const reference_t exp_table = hold_to_mpfr("exp", cr_math::exp, mpfr_exp,
                                              cr_math_arguments::exp_arguments(program_catalogue));
-  if (const char* path = std::getenv("VANTREL_CR_MATH_TABLE"))
-    write_table(path, log_table, exp_table);
+  write_table_if_asked("catalogue", log_table, exp_table);
+}
+
+// Every published hard-to-round argument (tests/hard_cases/): the results
+// that lie closest to a rounding boundary, where a path that claims a
+// tighter error bound than it keeps rounds wrong first.
+TEST(CrMath, CorrectlyRoundedOnEveryPublishedHardToRoundArgument) {
+  const reference_t log_table =
+      hold_to_mpfr("log", cr_math::log, mpfr_log, hard_case_arguments("log.wc"));
+  const reference_t exp_table =
+      hold_to_mpfr("exp", cr_math::exp, mpfr_exp, hard_case_arguments("exp.wc"));
+  write_table_if_asked("hard_cases", log_table, exp_table);
 }
 
 // Beyond the catalogue's ranges: every positive double for ln (subnormals
@@ -276,11 +441,11 @@ TEST(CrMath, CorrectlyRoundedBeyondTheCatalogueRanges) {
   (void)hold_to_mpfr("exp", cr_math::exp, mpfr_exp, exps);
 }
 
-// f(x) at 400 bits.
+// f(x) at 400 bits, or at the precision given.
 struct exact_t {
   mpfr_t value;
-  exact_t(mpfr_function f, double x) {
-    mpfr_init2(value, 400);
+  exact_t(mpfr_function f, double x, mpfr_prec_t precision = 400) {
+    mpfr_init2(value, precision);
     mpfr_t a;
     mpfr_init2(a, 53);
     (void)mpfr_set_d(a, x, MPFR_RNDN);
@@ -342,59 +507,115 @@ struct worst_t {
   }
 };
 
-// Every path of both functions within its bound: near 1 and across ln's
-// intervals (their edges included), e^ over its whole fast range; the
-// last path accurate to better than 2^-125 and rounded correctly.
-TEST(CrMath, EachPathWithinTheErrorBoundItClaims) {
+// Both sides of the bits where ln's reduction of x = 2^k m changes k
+// (every k) or the interval of m (all 128 of them at every 64th k, and at
+// the least k whose edges are all normal): the fast path's error grows
+// with |k|, through k ln 2's parts, and with |z| = |m r - 1|, which is
+// largest at an interval's edge.
+std::vector<double> log_reduction_edges() {
+  std::vector<double> xs;
+  for (int k = -1022; k <= 1024; k++) {
+    const uint64_t intervals = k % 64 == 0 || k == -1021 ? 128 : 1;
+    for (uint64_t i = 0; i < intervals; i++) {
+      const uint64_t edge =
+          cr_math::tables::LOG_OFFSET + (static_cast<uint64_t>(k) << 52) + (i << 45);
+      for (const uint64_t b : {edge - 1, edge, edge + 1}) {
+        const double x = double_of(b);
+        if (x >= 0x1p-1022 && x <= std::numeric_limits<double>::max()) xs.push_back(x);
+      }
+    }
+  }
+  return xs;
+}
+
+// The double nearest each point where e^'s reduction changes kd, x = (kd +
+// 1/2) ln 2 / 128, over the fast path's range |x| <= 708: there |r| is at
+// its largest, ln 2 / 256, and with it the fast path's rounding errors,
+// which grow as T r^2 (T = 2^(j/128), every entry of the table in turn).
+std::vector<double> exp_reduction_edges() {
+  mpfr_t half_step, x;
+  mpfr_inits2(200, half_step, x, static_cast<mpfr_ptr>(nullptr));
+  (void)mpfr_const_log2(half_step, MPFR_RNDN);
+  (void)mpfr_div_2ui(half_step, half_step, 8, MPFR_RNDN);
+  std::vector<double> xs;
+  const long last = static_cast<long>(708.0 * cr_math::tables::INV_LN2_128);
+  for (long kd = -last - 1; kd <= last; kd++) {
+    (void)mpfr_mul_si(x, half_step, 2 * kd + 1, MPFR_RNDN);
+    const double edge = mpfr_get_d(x, MPFR_RNDN);
+    if (std::fabs(edge) <= 708.0) xs.push_back(edge);
+  }
+  mpfr_clears(half_step, x, static_cast<mpfr_ptr>(nullptr));
+  return xs;
+}
+
+// The worst error over bound that each path of one function showed.
+struct path_errors_t {
+  worst_t fast, dd, fixed, fixed_relative;
+  long wrongly_rounded = 0;
+};
+
+// The fast and the double-double path of ln (is_exp false) or e^ at x.
+void see_fast_paths(bool is_exp, double x, const exact_t& exact, path_errors_t* errors) {
   namespace detail = cr_math::detail;
+  errors->fast.see(error_over_bound(exact, is_exp ? detail::exp_fast(x) : detail::log_fast(x)), x);
+  errors->dd.see(
+      error_over_bound(exact, is_exp ? detail::exp_double_double(x) : detail::log_double_double(x)),
+      x);
+}
+
+// Every path at x, and the last one's rounding.
+void see_every_path(bool is_exp, double x, path_errors_t* errors) {
+  namespace detail = cr_math::detail;
+  const mpfr_function f = is_exp ? mpfr_exp : mpfr_log;
+  const exact_t exact(f, x);
+  see_fast_paths(is_exp, x, exact, errors);
+  const detail::fixed_estimate_t fixed = is_exp ? detail::exp_fixed(x) : detail::log_fixed(x);
+  double over = 0.0, relative = 0.0;
+  fixed_errors(exact, fixed, &over, &relative);
+  errors->fixed.see(over, x);
+  errors->fixed_relative.see(relative, x);
+  const binary64_range range;
+  if (bits_of(detail::round_fixed(fixed)) != bits_of(correctly_rounded(f, x)))
+    errors->wrongly_rounded++;
+}
+
+// Each path within its bound, the last accurate to better than 2^-125 and
+// rounded correctly.
+void expect_within_bounds(const char* name, const path_errors_t& errors) {
+  SCOPED_TRACE(name);
+  EXPECT_LE(errors.fast.ratio, 1.0) << "fast path at " << std::hexfloat << errors.fast.x;
+  EXPECT_LE(errors.dd.ratio, 1.0) << "double-double path at " << std::hexfloat << errors.dd.x;
+  EXPECT_LE(errors.fixed.ratio, 1.0) << "fixed-point path at " << std::hexfloat << errors.fixed.x;
+  EXPECT_LT(errors.fixed_relative.ratio, 0x1p-125)
+      << "fixed-point path's bound at " << std::hexfloat << errors.fixed_relative.x;
+  EXPECT_EQ(errors.wrongly_rounded, 0);
+}
+
+// Every path of both functions within its bound: near 1, at random over
+// each function's range, and where each reduction changes its integer (ln's
+// k and interval, e^'s kd), where the fast paths' errors are largest.
+TEST(CrMath, EachPathWithinTheErrorBoundItClaims) {
   arguments_t random(0x7061746873);
   std::vector<double> logs, exps;
   for (int i = 0; i < 40000; i++) logs.push_back(random.uniform(0x1.ffp-1, 0x1.01p+0));
   for (int i = 0; i < 40000; i++) logs.push_back(random.uniform_bits(0x1p-1022, 0x1p+1023));
   for (int i = 0; i < 20000; i++) logs.push_back(random.uniform(0.5, 2.0));
-  // Both sides of the bits where one of ln's intervals meets the next.
-  for (uint64_t i = 0; i <= 128; i++) {
-    const uint64_t edge = cr_math::tables::LOG_OFFSET + (i << 45);
-    for (const uint64_t b : {edge - 1, edge, edge + 1}) logs.push_back(double_of(b));
-  }
+  for (const double x : log_reduction_edges()) logs.push_back(x);
   for (int i = 0; i < 60000; i++) exps.push_back(random.uniform(-708.0, 708.0));
   for (int i = 0; i < 40000; i++) {
     const double x = random.uniform_bits(0x1p-54, 708.0);
     exps.push_back(random.next() & 1 ? -x : x);
   }
-  worst_t fast[2], dd[2], fixed[2], fixed_relative[2];
-  long wrongly_rounded[2] = {0, 0};
-  for (int function = 0; function < 2; function++) {
-    const bool is_exp = function == 1;
-    for (const double x : is_exp ? exps : logs) {
-      const exact_t exact(is_exp ? mpfr_exp : mpfr_log, x);
-      fast[function].see(
-          error_over_bound(exact, is_exp ? detail::exp_fast(x) : detail::log_fast(x)), x);
-      dd[function].see(error_over_bound(exact, is_exp ? detail::exp_double_double(x)
-                                                      : detail::log_double_double(x)),
-                       x);
-      const detail::fixed_estimate_t f = is_exp ? detail::exp_fixed(x) : detail::log_fixed(x);
-      double over = 0.0, relative = 0.0;
-      fixed_errors(exact, f, &over, &relative);
-      fixed[function].see(over, x);
-      fixed_relative[function].see(relative, x);
-      const binary64_range range;
-      if (bits_of(detail::round_fixed(f)) !=
-          bits_of(correctly_rounded(is_exp ? mpfr_exp : mpfr_log, x)))
-        wrongly_rounded[function]++;
-    }
-  }
-  for (int function = 0; function < 2; function++) {
-    SCOPED_TRACE(function == 0 ? "log" : "exp");
-    EXPECT_LE(fast[function].ratio, 1.0) << "fast path at " << std::hexfloat << fast[function].x;
-    EXPECT_LE(dd[function].ratio, 1.0)
-        << "double-double path at " << std::hexfloat << dd[function].x;
-    EXPECT_LE(fixed[function].ratio, 1.0)
-        << "fixed-point path at " << std::hexfloat << fixed[function].x;
-    EXPECT_LT(fixed_relative[function].ratio, 0x1p-125)
-        << "fixed-point path's bound at " << std::hexfloat << fixed_relative[function].x;
-    EXPECT_EQ(wrongly_rounded[function], 0);
-  }
+  path_errors_t log_errors, exp_errors;
+  for (const double x : logs) see_every_path(false, x, &log_errors);
+  for (const double x : exps) see_every_path(true, x, &exp_errors);
+  // e^'s 261,000 edges by the fast paths alone, which the last path would
+  // take seconds over; 160 bits are exact to 2^-60 of the double-double
+  // path's bound.
+  for (const double x : exp_reduction_edges())
+    see_fast_paths(true, x, exact_t(mpfr_exp, x, 160), &exp_errors);
+  expect_within_bounds("log", log_errors);
+  expect_within_bounds("exp", exp_errors);
 }
 
 // The tables hold what their comments say, to the last bit: every value

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "vantrel/cr_math.h"
+// Last: the functions after it keep every a*b+c as two roundings.
+#include "vantrel/uncontracted.h"
 
 namespace {
 

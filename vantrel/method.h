@@ -8,7 +8,8 @@
 //
 // Assumptions: the functions run at round to nearest with no flush to zero
 // (get_pressure_drop holds that setting around them); every step is one
-// IEEE binary64 operation, in the order the rules' words give.
+// IEEE binary64 operation, in the order the rules' words give, none fused
+// with the next (method.cpp forbids it through vantrel/uncontracted.h).
 #ifndef VANTREL_METHOD_H
 #define VANTREL_METHOD_H
 
