@@ -3,8 +3,8 @@
 # shared libraries (gcrypt::gcrypt, gcrypt::gpg_error). On Linux the
 # system's, which the .deb then depends on; on Windows their DLLs, which
 # the build puts beside each executable that needs them (so that Wine
-# runs it in the build folder). Without them the configure stops, naming
-# the package.
+# runs it in the build folder) and the package beside the .exe, with their
+# licence texts. Without them the configure stops, naming the package.
 
 if(WIN32)
   set(vantrel_gcrypt_package libgcrypt-mingw-w64-dev)
@@ -53,4 +53,25 @@ function(vantrel_dlls_beside target)
                                $<TARGET_RUNTIME_DLLS:${target}> $<TARGET_FILE_DIR:${target}>
                        COMMAND_EXPAND_LISTS VERBATIM)
   endif()
+endfunction()
+
+# The package's DLLs, and the texts of their licence beside them: the
+# LGPL 2.1 that both are under, and each Debian package's copyright file
+# (its authors, and the licences of its parts).
+function(vantrel_install_dlls)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(lgpl /usr/share/common-licenses/LGPL-2.1)
+  set(gcrypt_copyright /usr/share/doc/libgcrypt-mingw-w64-dev/copyright)
+  set(gpg_error_copyright /usr/share/doc/libgpg-error-mingw-w64-dev/copyright)
+  foreach(file IN ITEMS ${lgpl} ${gcrypt_copyright} ${gpg_error_copyright})
+    if(NOT EXISTS "${file}")
+      message(FATAL_ERROR "${file} not found: the Windows package carries it beside the DLLs")
+    endif()
+  endforeach()
+  install(FILES "${VANTREL_gcrypt_DLL}" "${VANTREL_gpg_error_DLL}" DESTINATION .)
+  install(FILES ${lgpl} DESTINATION . RENAME LGPL-2.1.txt)
+  install(FILES ${gcrypt_copyright} DESTINATION . RENAME libgcrypt-copyright.txt)
+  install(FILES ${gpg_error_copyright} DESTINATION . RENAME libgpg-error-copyright.txt)
 endfunction()
