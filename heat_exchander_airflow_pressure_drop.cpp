@@ -20,6 +20,7 @@
 #include "vantrel/catalogue_csv.h"
 #include "vantrel/command_line.h"
 #include "vantrel/console.h"
+#include "vantrel/crypto.h"
 #include "vantrel/host.h"
 #include "vantrel/output.h"
 #include "vantrel/record.h"
@@ -472,6 +473,16 @@ static_assert(std::size(OPTIONS) <= COMMAND_OPTIONS_MAX, "every option has its b
 
 constexpr command_options_t with(option_index_t option) { return command_option_bit(option); }
 
+// Starts the crypto library for a mode that hashes; false, with the reason
+// said, when it cannot be started. The plain dialogue never calls it, so
+// that the library costs its start-up nothing.
+bool start_crypto() {
+  char reason[CRYPTO_REASON_SIZE];
+  if (crypto_start(reason)) return true;
+  print_error(reason);
+  return false;
+}
+
 int run_dialogue(const command_line_t& line) {
   (void)line;
   console_prepare();
@@ -480,12 +491,14 @@ int run_dialogue(const command_line_t& line) {
 
 int run_version(const command_line_t& line) {
   (void)line;
+  if (!start_crypto()) return 1;
   print_version();
   return 0;
 }
 
 int run_catalogue(const command_line_t& line) {
   (void)line;
+  if (!start_crypto()) return 1;
   print_catalogue();
   return 0;
 }
@@ -493,10 +506,14 @@ int run_catalogue(const command_line_t& line) {
 int run_help(const command_line_t& line);
 
 int run_record(const command_line_t& line) {
+  if (!start_crypto()) return 1;
   return run_recorded_tests(line.values[OPTION_RECORD]);
 }
 
-int run_check(const command_line_t& line) { return check_record(line.values[OPTION_CHECK]); }
+int run_check(const command_line_t& line) {
+  if (!start_crypto()) return 1;
+  return check_record(line.values[OPTION_CHECK]);
+}
 
 // The forms of the command line, in the order --help lists them; the
 // dialogue, which takes no option, first.

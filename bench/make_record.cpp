@@ -26,6 +26,7 @@
 #include "heat_exchander_airflow_pressure_drop.h"
 #include "support/catalogue_walk.h"
 #include "vantrel/catalogue_csv.h"
+#include "vantrel/crypto.h"
 #include "vantrel/number.h"
 #include "vantrel/record.h"
 #include "vantrel/verdict.h"
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < sides.size(); i++) {
     if (i == 0 || sides[i].part_number != sides[i - 1].part_number) parts++;
     part_of[i] = parts - 1;
+  }
+  char reason[CRYPTO_REASON_SIZE];
+  if (!crypto_start(reason)) {
+    (void)std::fprintf(stderr, "%s: %s\n", argv[0], reason);
+    return 1;
   }
   char digest[SHA256_HEX_SIZE];
   catalogue_digest(program_catalogue, digest);

@@ -20,6 +20,7 @@
 #include "support/catalogue_walk.h"
 #include "support/string_sink.h"
 #include "vantrel/catalogue_csv.h"
+#include "vantrel/crypto.h"
 #include "vantrel/host.h"
 
 namespace {
@@ -81,6 +82,11 @@ int main(int argc, char** argv) {
   if (argc != 2) {
     (void)std::fprintf(stderr, "usage: %s DIR\n", argc > 0 ? argv[0] : "catalogue_sheet");
     return 2;
+  }
+  char reason[CRYPTO_REASON_SIZE];
+  if (!crypto_start(reason)) {
+    (void)failed("cannot start the crypto library", reason);
+    return 1;
   }
   char digest[SHA256_HEX_SIZE];
   catalogue_digest(program_catalogue, digest);

@@ -15,9 +15,9 @@
 #include <functional>
 
 #include "support/evaluate.h"
+#include "vantrel/crypto.h"
 #include "vantrel/method.h"
 #include "vantrel/number.h"
-#include "vantrel/sha256.h"
 
 namespace sheet {
 

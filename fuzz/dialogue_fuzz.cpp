@@ -24,6 +24,7 @@
 
 #include "heat_exchander_airflow_pressure_drop.h"
 #include "support/catalogue_walk.h"
+#include "vantrel/crypto.h"
 #include "vantrel/record_format.h"
 
 namespace {
@@ -317,6 +318,21 @@ void check_dialogue(const uint8_t* data, std::size_t size, bool record) {
     (void)std::remove(record_path);
   }
   std::free(output);
+}
+
+// Starts the crypto library once, before the first input, as a run of the
+// program starts it in the modes that hash (the runs here start it again,
+// which then does nothing): its one-time set-up is no input's.
+// NOLINTNEXTLINE(readability-non-const-parameter): the signature is libFuzzer's
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  (void)argc;
+  (void)argv;
+  char reason[CRYPTO_REASON_SIZE];
+  if (!crypto_start(reason)) {
+    (void)std::fprintf(stderr, "%s\n", reason);
+    std::abort();
+  }
+  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

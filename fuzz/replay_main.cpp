@@ -1,7 +1,7 @@
 // Replays inputs through the fuzz target without libFuzzer: each file named
 // on the command line is read whole and passed to LLVMFuzzerTestOneInput
-// once, so the fuzz rules run in the ordinary build and test run on the
-// recorded dialogues and on saved findings.
+// once (after LLVMFuzzerInitialize, as libFuzzer calls it), so the fuzz rules run in the ordinary
+// build and test run on the recorded dialogues and on saved findings.
 //
 // Assumes the target reports a broken rule by aborting; the abort handler
 // names the file that was being replayed. Files over INPUT_SIZE_MAX bytes
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
 
 namespace {
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     std::perror("signal");
     return 2;
   }
+  if (LLVMFuzzerInitialize(&argc, &argv) != 0) return 2;
   int unreadable = 0;
   std::vector<uint8_t> bytes;
   for (int i = 1; i < argc; i++) {

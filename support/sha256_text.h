@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "vantrel/sha256.h"
+#include "vantrel/crypto.h"
 
 // The SHA-256 of the bytes, in 64 lower-case hexadecimal digits.
 inline std::string sha256_text(const std::string& bytes) {

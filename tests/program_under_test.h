@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "tests/process_test_support.h"
+#include "vantrel/crypto.h"
 
 // The build under test, as the command line names it.
 struct program_settings {
@@ -295,9 +296,15 @@ inline bool read_program_arguments(int argc, char** argv) {
   return !program.path.empty();
 }
 
-// The main of a test executable that runs the program.
+// The main of a test executable that runs the program. Its cases work out
+// digests and chains of their own, so the crypto library is started first.
 inline int run_tests_of_program(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  char reason[CRYPTO_REASON_SIZE];
+  if (!crypto_start(reason)) {
+    (void)std::fprintf(stderr, "%s\n", reason);
+    return 2;
+  }
   // ctest lists the tests before any of them runs, with no program named.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   if (!read_program_arguments(argc, argv)) {

@@ -911,7 +911,8 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
     for (std::size_t line = 2; line < c.line; line++)
       EXPECT_FALSE(finds_at(check.output, line)) << "nothing before it\n" << check.output;
     EXPECT_EQ(read_file(copy), edited) << "the check changes nothing";
-    EXPECT_NE(check.output.find(c.shows), std::string::npos) << c.shows << "\n" << check.output;
+    EXPECT_NE(check.output.find(as_written(c.shows)), std::string::npos) << c.shows << "\n"
+                                                                         << check.output;
   }
   // A station without a name (a host that has none) is no fault.
   std::vector<std::string> nameless = day;

@@ -7,6 +7,7 @@
 // line: "FILE:LINE:COLUMN: reason" where a position exists, else
 // "FILE: reason".
 //
+// clang-format off
 // The keys:
 //   bench = 'BENCH-3'                     1 to 40 characters by the name rule
 //   record = 'D:\records\bench-3.csv'     the record the bench appends to
@@ -23,6 +24,7 @@
 //   serial_number = 'F12-0042'            by the name rule
 //   certificate = 'CAL-2026-0117'         1 to 80 characters of printable ASCII
 //   calibration_due = 2027-03-31          a TOML date
+// clang-format on
 // A relative path is taken from the bench file's folder. A path holding a
 // control character is refused at its position (TOML reads a basic string
 // "D:\records" as D: CR "ecords" without an error; paths are written as
@@ -70,14 +72,15 @@ struct bench_instrument_t {
 
 struct bench_t {
   name_text_t name;
-  char record[BENCH_PATH_SIZE];   // as a path the program opens: a relative one resolved
+  char record[BENCH_PATH_SIZE];  // as a path the program opens: a relative one resolved
   char key[BENCH_PATH_SIZE];
   char reports[BENCH_PATH_SIZE];  // empty when the file names none
   bench_operator_t operators[BENCH_OPERATORS_MAX];
   std::size_t operator_count;
   bench_instrument_t instruments[BENCH_INSTRUMENTS_MAX];
   std::size_t instrument_count;
-  char sha256[SHA256_HEX_SIZE];  // of the file's bytes, as every row names the file it was tested by
+  // Of the file's bytes, as every row names the file it was tested by.
+  char sha256[SHA256_HEX_SIZE];
 };
 
 constexpr std::size_t BENCH_REASON_SIZE = 1024;

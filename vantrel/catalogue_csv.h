@@ -15,9 +15,9 @@
 #include <cstddef>
 
 #include "vantrel/catalogue.h"
+#include "vantrel/crypto.h"
 #include "vantrel/csv.h"
 #include "vantrel/method.h"
-#include "vantrel/sha256.h"
 
 // The header record: the columns, in order, and its CR LF.
 constexpr char CATALOGUE_CSV_HEADER[] =

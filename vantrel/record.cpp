@@ -203,11 +203,10 @@ void record_chain(const char* previous, std::size_t previous_length, const char*
       from = i;
       break;
     }
-  sha256_t hash;
-  sha256_start(&hash);
-  sha256_add(&hash, previous + from, previous_length - from);
-  sha256_add(&hash, row, row_length);
-  sha256_finish(&hash, hex);
+  const crypto_piece_t pieces[] = {{previous + from, previous_length - from}, {row, row_length}};
+  unsigned char digest[SHA256_SIZE];
+  sha256_pieces(pieces, sizeof pieces / sizeof pieces[0], digest);
+  hex_of(digest, sizeof digest, hex);
 }
 
 void record_say(record_reason_t* reason, const char* what, const char* path, const char* after) {

@@ -24,10 +24,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vantrel/crypto.h"
 #include "vantrel/host.h"
 #include "vantrel/record_fields.h"
 #include "vantrel/record_format.h"
-#include "vantrel/sha256.h"
 
 // The most of a line that the chain of the row after it takes.
 constexpr std::size_t RECORD_CHAIN_TAIL = 64;

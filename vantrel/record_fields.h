@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "vantrel/catalogue.h"
+#include "vantrel/crypto.h"
 #include "vantrel/csv.h"
 #include "vantrel/record_columns.h"
-#include "vantrel/sha256.h"
 
 // How a test ended, as its row says.
 enum record_result_t { RESULT_PASSED, RESULT_FAILED, RESULT_ABORTED };
