@@ -13,11 +13,13 @@
 //   key = 'bench-3.key'                   the bench's key file (bench_key.h)
 //   reports = 'reports'                   optional: a folder for the units' reports
 //   [[operator]]                          at least one
-//   id = 'JS'                             what the operator types, by the name rule, folded to capitals
+//   id = 'JS'                             what the operator types, by the name rule,
+//                                         folded to capitals
 //   name = 'J. Smith'                     by the name rule
 //   [[instrument]]                        at most one per measures and unit
 //   id = 'FM-12'                          by the name rule
-//   measures = 'airflow'                  airflow, static_inlet_pressure, barometric_pressure, air_temperature
+//   measures = 'airflow'                  airflow, static_inlet_pressure,
+//                                         barometric_pressure, air_temperature
 //   unit = 'LB/MIN'                       LB/MIN; KPA or PSIG; MBAR; C, as measures says
 //   range = [0, 600]                      low and high, in that unit
 //   serial_number = 'F12-0042'            by the name rule
@@ -70,14 +72,15 @@ struct bench_instrument_t {
 
 struct bench_t {
   name_text_t name;
-  char record[BENCH_PATH_SIZE];   // as a path the program opens: a relative one resolved
+  char record[BENCH_PATH_SIZE];  // as a path the program opens: a relative one resolved
   char key[BENCH_PATH_SIZE];
   char reports[BENCH_PATH_SIZE];  // empty when the file names none
   bench_operator_t operators[BENCH_OPERATORS_MAX];
   std::size_t operator_count;
   bench_instrument_t instruments[BENCH_INSTRUMENTS_MAX];
   std::size_t instrument_count;
-  char sha256[SHA256_HEX_SIZE];  // of the file's bytes, as every row names the file it was tested by
+  // Of the file's bytes, as every row names the file it was tested by.
+  char sha256[SHA256_HEX_SIZE];
 };
 
 constexpr std::size_t BENCH_REASON_SIZE = 1024;
