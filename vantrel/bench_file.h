@@ -35,8 +35,8 @@
 #include <cstddef>
 
 #include "vantrel/catalogue.h"
-#include "vantrel/crypto.h"
 #include "vantrel/name_rule.h"
+#include "vantrel/sha256.h"
 #include "vantrel/time_text.h"
 
 // The units an instrument reads in.
@@ -51,6 +51,9 @@ const char* bench_unit_name(bench_unit_t unit);
 bench_unit_t bench_unit_of(const air_passage_data_t& side, reading_t reading);
 
 constexpr std::size_t BENCH_PATH_SIZE = 4096;
+// The largest bench file read: a bench holds a few dozen lines; a larger
+// file is not one.
+constexpr std::size_t BENCH_FILE_SIZE_MAX = std::size_t{1} << 20;  // 1 MB
 constexpr std::size_t BENCH_OPERATORS_MAX = 100;
 constexpr std::size_t BENCH_INSTRUMENTS_MAX = 5;  // one per measures and unit
 constexpr std::size_t CERTIFICATE_LENGTH_MAX = 80;
