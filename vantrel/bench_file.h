@@ -14,11 +14,13 @@
 //   key = 'bench-3.key'                   the bench's key file (bench_key.h)
 //   reports = 'reports'                   optional: a folder for the units' reports
 //   [[operator]]                          at least one
-//   id = 'JS'                             what the operator types, by the name rule, folded to capitals
+//   id = 'JS'                             what the operator types, by the name rule,
+//                                         folded to capitals
 //   name = 'J. Smith'                     by the name rule
 //   [[instrument]]                        at most one per measures and unit
 //   id = 'FM-12'                          by the name rule
-//   measures = 'airflow'                  airflow, static_inlet_pressure, barometric_pressure, air_temperature
+//   measures = 'airflow'                  airflow, static_inlet_pressure,
+//                                         barometric_pressure, air_temperature
 //   unit = 'LB/MIN'                       LB/MIN; KPA or PSIG; MBAR; C, as measures says
 //   range = [0, 600]                      low and high, in that unit
 //   serial_number = 'F12-0042'            by the name rule
@@ -35,8 +37,8 @@
 #include <cstddef>
 
 #include "vantrel/catalogue.h"
-#include "vantrel/crypto.h"
 #include "vantrel/name_rule.h"
+#include "vantrel/crypto.h"
 #include "vantrel/time_text.h"
 
 // The units an instrument reads in.
@@ -51,6 +53,9 @@ const char* bench_unit_name(bench_unit_t unit);
 bench_unit_t bench_unit_of(const air_passage_data_t& side, reading_t reading);
 
 constexpr std::size_t BENCH_PATH_SIZE = 4096;
+// The largest bench file read: a bench holds a few dozen lines; a larger
+// file is not one.
+constexpr std::size_t BENCH_FILE_SIZE_MAX = std::size_t{1} << 20;  // 1 MB
 constexpr std::size_t BENCH_OPERATORS_MAX = 100;
 constexpr std::size_t BENCH_INSTRUMENTS_MAX = 5;  // one per measures and unit
 constexpr std::size_t CERTIFICATE_LENGTH_MAX = 80;

@@ -24,9 +24,9 @@
 constexpr std::size_t KEY_ID_SIZE = 16 + 1;
 
 struct bench_key_t {
-  name_text_t bench;           // the bench the key is for, as its bench file names it
-  char key_id[KEY_ID_SIZE];    // from the first day's key, the same on every later day
-  char day[DAY_TEXT_SIZE];     // the day whose key this is
+  name_text_t bench;         // the bench the key is for, as its bench file names it
+  char key_id[KEY_ID_SIZE];  // from the first day's key, the same on every later day
+  char day[DAY_TEXT_SIZE];   // the day whose key this is
   unsigned char key[SHA256_SIZE];
 };
 

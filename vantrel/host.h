@@ -122,4 +122,16 @@ constexpr const char* HOST_PLATFORM = HOST_PLATFORMS[0];
 bool host_utf8_arguments(int argc, wchar_t** wide_argv, char*** argv);
 #endif
 
+// The paths that the bench file names. A relative path is taken from the
+// folder that holds base_file: on POSIX one that does not start with "/";
+// on Windows one that starts neither with a drive letter, ":" and a
+// backslash or "/", nor with a backslash or "/". out gets the path as the
+// program opens it; false when it does not fit.
+constexpr std::size_t HOST_PATH_SIZE = 4096;
+bool host_resolve_path(const char* base_file, const char* path, char (&out)[HOST_PATH_SIZE]);
+
+// Whether the path names a folder (*folder), or something else; false,
+// with the reason, when nothing by that name can be found.
+bool host_is_folder(const char* path, bool* folder);
+
 #endif  // VANTREL_HOST_H

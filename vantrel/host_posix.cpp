@@ -274,3 +274,32 @@ bool host_ignore_file_size_signal() {
   return (sigemptyset(&action.sa_mask) == 0 && sigaction(SIGXFSZ, &action, nullptr) == 0) ||
          failed(static_cast<unsigned long>(errno));
 }
+
+// The bench file's paths: a relative one taken from the bench file's folder.
+
+namespace {
+
+// The length of the folder part of path, its last "/" included; 0 when it
+// names none.
+std::size_t base_folder_length(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+}
+
+}  // namespace
+
+bool host_resolve_path(const char* base_file, const char* path, char (&out)[HOST_PATH_SIZE]) {
+  const std::size_t folder = path[0] == '/' ? 0 : base_folder_length(base_file);
+  const std::size_t length = std::strlen(path);
+  if (folder + length >= sizeof out) return failed(ENAMETOOLONG);
+  std::memcpy(out, base_file, folder);
+  std::memcpy(out + folder, path, length + 1);
+  return true;
+}
+
+bool host_is_folder(const char* path, bool* folder) {
+  struct stat status {};
+  if (stat(path, &status) != 0) return failed(static_cast<unsigned long>(errno));
+  *folder = S_ISDIR(status.st_mode);
+  return true;
+}

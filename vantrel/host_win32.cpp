@@ -297,3 +297,44 @@ void host_end_interrupted() {
 }
 
 bool host_ignore_file_size_signal() { return true; }
+
+// The bench file's paths: a relative one taken from the bench file's folder.
+
+namespace {
+
+// True for a path that Windows does not take from the current folder: a
+// drive letter, ":" and a separator, or a separator first (the current
+// drive's root, or a share's "\\server").
+bool is_absolute_path(const char* path) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  const bool drive = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return (drive && path[1] == ':' && separator(path[2])) || separator(path[0]);
+}
+
+// The length of the folder part of path, its last separator included, or
+// its drive alone ("C:bench.toml"); 0 when it names neither.
+std::size_t base_folder_length(const char* path) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; path[i] != '\0'; i++)
+    if (path[i] == '\\' || path[i] == '/' || (i == 1 && path[i] == ':')) length = i + 1;
+  return length;
+}
+
+}  // namespace
+
+bool host_resolve_path(const char* base_file, const char* path, char (&out)[HOST_PATH_SIZE]) {
+  const std::size_t folder = is_absolute_path(path) ? 0 : base_folder_length(base_file);
+  const std::size_t length = std::strlen(path);
+  if (folder + length >= sizeof out) return failed(ERROR_FILENAME_EXCED_RANGE);
+  std::memcpy(out, base_file, folder);
+  std::memcpy(out + folder, path, length + 1);
+  return true;
+}
+
+bool host_is_folder(const char* path, bool* folder) {
+  if (!widen(path)) return false;
+  const DWORD attributes = GetFileAttributesW(wide_path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return failed(GetLastError());
+  *folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return true;
+}
