@@ -9,6 +9,16 @@
 // through a temporary file unique to the process, synced, renamed over the
 // old one, its folder synced.
 //
+// The file is ASCII text of five lines, each ending in CR LF, nothing
+// before, between or after them:
+//   heat_exchander_airflow_pressure_drop bench key
+//   bench=BENCH-3                the bench, 1 to 40 characters by the name rule
+//   key_id=0123456789abcdef      16 lower-case hexadecimal digits
+//   day=2026-12-31               the day whose key the next line holds
+//   key=                         and its 32 bytes in 64 lower-case hexadecimal digits
+// A file of any other form (another line, order, line end or case) is
+// not a key file.
+//
 // Assumptions: days are local dates, "2026-12-31".
 #ifndef VANTREL_BENCH_KEY_H
 #define VANTREL_BENCH_KEY_H
@@ -24,9 +34,9 @@
 constexpr std::size_t KEY_ID_SIZE = 16 + 1;
 
 struct bench_key_t {
-  name_text_t bench;           // the bench the key is for, as its bench file names it
-  char key_id[KEY_ID_SIZE];    // from the first day's key, the same on every later day
-  char day[DAY_TEXT_SIZE];     // the day whose key this is
+  name_text_t bench;         // the bench the key is for, as its bench file names it
+  char key_id[KEY_ID_SIZE];  // from the first day's key, the same on every later day
+  char day[DAY_TEXT_SIZE];   // the day whose key this is
   unsigned char key[SHA256_SIZE];
 };
 
