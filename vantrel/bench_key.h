@@ -9,6 +9,16 @@
 // through a temporary file unique to the process, synced, renamed over the
 // old one, its folder synced.
 //
+// The file is ASCII text of five lines, each ending in CR LF, nothing
+// before, between or after them:
+//   heat_exchander_airflow_pressure_drop bench key
+//   bench=BENCH-3                the bench, 1 to 40 characters by the name rule
+//   key_id=0123456789abcdef      16 lower-case hexadecimal digits
+//   day=2026-12-31               the day whose key the next line holds
+//   key=                         and its 32 bytes in 64 lower-case hexadecimal digits
+// A file of any other form (another line, order, line end or case) is
+// not a key file.
+//
 // Assumptions: days are local dates, "2026-12-31".
 #ifndef VANTREL_BENCH_KEY_H
 #define VANTREL_BENCH_KEY_H

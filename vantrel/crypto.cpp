@@ -10,6 +10,7 @@
 
 #include <gcrypt.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,22 @@ void digest_of_pieces(bool keyed, const unsigned char* key, std::size_t key_leng
   if (error != 0) give_up(name_of(keyed), error);
 }
 
+// The level of the library's last log line, which a continued line takes.
+int last_log_level = GCRY_LOG_INFO;
+
+// Writes the library's warnings and errors on standard error after the
+// program's name, and drops its notes: they say nothing about the run
+// (on Windows, its random generator asks at every slow poll for the disk
+// statistics that Wine has not got).
+void log_line(void* opaque, int level, const char* format, va_list arguments) {
+  (void)opaque;
+  const bool continued = level == GCRY_LOG_CONT;
+  if (!continued) last_log_level = level;
+  if (last_log_level < GCRY_LOG_WARN) return;
+  if (!continued) (void)std::fputs("heat_exchander_airflow_pressure_drop: libgcrypt: ", stderr);
+  (void)std::vfprintf(stderr, format, arguments);
+}
+
 // The value of a lower-case hexadecimal digit, or -1.
 int digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -86,6 +103,7 @@ int digit_value(char c) {
 
 bool crypto_start(char (&reason)[CRYPTO_REASON_SIZE]) {
   if (started) return true;
+  gcry_set_log_handler(log_line, nullptr);
   if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
     (void)std::snprintf(reason, sizeof reason,
                         "libgcrypt %s is older than %s, which the program was built with",

@@ -134,4 +134,37 @@ bool host_resolve_path(const char* base_file, const char* path, char (&out)[HOST
 // with the reason, when nothing by that name can be found.
 bool host_is_folder(const char* path, bool* folder);
 
+// Files that their owner alone may read and write (the bench's key file):
+// made exclusively, held to their owner before they are read, replaced
+// whole by renaming another file over them.
+
+// Creates the file at path, refused when anything is there already, open
+// for writing (host_append, host_sync, host_close), readable and writable
+// by its owner alone: POSIX mode 0600 whatever the umask; on Windows an
+// access list that grants the current account alone, nothing inherited
+// from its folder.
+bool host_create_owner_only(host_file_t* file, const char* path);
+
+// True when no one but its owner may read or write the open file (POSIX:
+// no group or other permission bit, and its owner the process's effective
+// user; Windows: an access list that grants no account but the current one
+// and the system, which reads every file anyway); else false, with why in
+// words, also when it cannot be told.
+constexpr std::size_t HOST_WHY_TEXT_SIZE = 160;
+bool host_is_owner_only(const host_file_t* file, char (&why)[HOST_WHY_TEXT_SIZE]);
+
+// After an open of path failed: true when there was no file at the path,
+// in a folder that is there (a missing folder is no missing file).
+bool host_no_file_at(const char* path);
+
+// Renames the file at from over the file at to, which is replaced in one
+// step: a reader finds the one or the other, whole.
+bool host_rename_over(const char* from, const char* to);
+
+// Removes the file at path.
+bool host_remove(const char* path);
+
+// The process's id, which no other running process has.
+unsigned long host_process_id();
+
 #endif  // VANTREL_HOST_H

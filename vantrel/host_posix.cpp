@@ -303,3 +303,59 @@ bool host_is_folder(const char* path, bool* folder) {
   *folder = S_ISDIR(status.st_mode);
   return true;
 }
+
+// Files that their owner alone may read and write.
+
+bool host_create_owner_only(host_file_t* file, const char* path) {
+  const int fd =
+      open(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, S_IRUSR | S_IWUSR);
+  if (fd < 0) return failed(static_cast<unsigned long>(errno));
+  // The umask may have taken the owner's bits too: the mode is set again.
+  if (fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    const int error = errno;
+    (void)close(fd);
+    (void)unlink(path);  // made here a moment ago, and not the owner's as it must be
+    return failed(static_cast<unsigned long>(error));
+  }
+  file->handle = fd;
+  return true;
+}
+
+bool host_is_owner_only(const host_file_t* file, char (&why)[HOST_WHY_TEXT_SIZE]) {
+  struct stat status {};
+  if (fstat(descriptor_of(file), &status) != 0) {
+    (void)std::snprintf(why, sizeof why, "cannot read its permissions: %s", std::strerror(errno));
+    return false;
+  }
+  if (status.st_uid != geteuid()) {
+    (void)std::snprintf(why, sizeof why, "it belongs to user %lu, not to this program's user %lu",
+                        static_cast<unsigned long>(status.st_uid),
+                        static_cast<unsigned long>(geteuid()));
+    return false;
+  }
+  if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    (void)std::snprintf(why, sizeof why,
+                        "others may read or write it (mode %04o; chmod 600 makes it its owner's "
+                        "alone)",
+                        static_cast<unsigned>(status.st_mode & 07777));
+    return false;
+  }
+  return true;
+}
+
+bool host_no_file_at(const char* path) {
+  if (last_failure.kind != failure_kind::system || last_failure.error != ENOENT) return false;
+  char folder[4096];
+  struct stat status {};
+  return folder_of(path, folder) && stat(folder, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool host_rename_over(const char* from, const char* to) {
+  return rename(from, to) == 0 || failed(static_cast<unsigned long>(errno));
+}
+
+bool host_remove(const char* path) {
+  return unlink(path) == 0 || failed(static_cast<unsigned long>(errno));
+}
+
+unsigned long host_process_id() { return static_cast<unsigned long>(getpid()); }
