@@ -82,14 +82,36 @@ struct summary_t {
   const char* result;
 };
 
-// Checks one summary, starting after its head line.
-summary_t check_summary(const char* at, const char* output) {
+// True when the field, of the length, is a name the prompts accept: 1 to
+// 40 characters, the first a letter or a digit, the others letters,
+// digits, spaces and - / . _ ', none at either end a space; capitals only:
+// a serial number or a work order as the record folds it.
+bool is_name(const char* field, std::size_t length, bool capitals);
+
+// The length of a summary line's value, up to its line feed.
+std::size_t value_length(const char* value) { return std::strcspn(value, "\n"); }
+
+// Checks one summary, starting after its head line; a recorded run's also
+// names its work order, serial number and operator.
+summary_t check_summary(const char* at, const char* output, bool record) {
   const char* name = take_line(&at, "Name: ");
   const char* part_number = name ? take_line(&at, "P/N:  ") : nullptr;
   const char* side_name = part_number ? take_line(&at, "Side: ") : nullptr;
   if (side_name == nullptr) finding("summary names no unit, part number and side", output);
   const air_passage_data_t* side = find_side(name, part_number, side_name);
   if (side == nullptr) finding("summary names a side not in the catalogue", output);
+  if (record) {
+    const char* work_order = take_line(&at, "Work order:                           ");
+    const char* serial =
+        work_order ? take_line(&at, "Serial number:                        ") : nullptr;
+    const char* tester =
+        serial ? take_line(&at, "Operator:                             ") : nullptr;
+    if (tester == nullptr)
+      finding("a recorded summary without its work order, serial number and operator", output);
+    if (!is_name(work_order, value_length(work_order), true) ||
+        !is_name(serial, value_length(serial), true))
+      finding("a work order or serial number that the prompts refuse", output);
+  }
 
   const airflow_to_pressure_anchors_data_t* curve = side->air_passage_anchors;
   const uint8_t n = side->anchors_data_size;
@@ -135,17 +157,14 @@ constexpr std::size_t RECORD_COLUMNS =
 constexpr std::size_t OPERATOR = column_at(COLUMN_OPERATOR), UNIT = column_at(COLUMN_UNIT),
                       PART_NUMBER = column_at(COLUMN_PART_NUMBER),
                       SERIAL_NUMBER = column_at(COLUMN_SERIAL_NUMBER),
-                      SIDE = column_at(COLUMN_SIDE), RESULT = column_at(COLUMN_RESULT);
+                      SIDE = column_at(COLUMN_SIDE), RESULT = column_at(COLUMN_RESULT),
+                      WORK_ORDER = column_at(COLUMN_WORK_ORDER);
 
 // True when the field, of the length, is the line's text up to its line feed.
 bool same_text(const char* field, std::size_t length, const char* line) {
   return std::strncmp(field, line, length) == 0 && line[length] == '\n';
 }
 
-// True when the field is a name the prompts accept: 1 to 40 characters,
-// the first a letter or a digit, the others letters, digits, spaces and
-// - / . _ ', none at either end a space; capitals only: a serial number as
-// the record folds it.
 bool is_name(const char* field, std::size_t length, bool capitals) {
   if (length < 1 || length > 40 || std::isalnum(static_cast<unsigned char>(field[0])) == 0 ||
       field[length - 1] == ' ')
@@ -214,8 +233,9 @@ void check_record(const char* record, const summary_t* recorded, std::size_t cou
     const char* const* f = fields.field;
     const std::size_t* n = fields.length;
     if (!is_name(f[OPERATOR], n[OPERATOR], false) ||
-        !is_name(f[SERIAL_NUMBER], n[SERIAL_NUMBER], true))
-      finding("an operator name or serial number that the prompts refuse", output);
+        !is_name(f[SERIAL_NUMBER], n[SERIAL_NUMBER], true) ||
+        !is_name(f[WORK_ORDER], n[WORK_ORDER], true))
+      finding("an operator name, work order or serial number that the prompts refuse", output);
     if (i == count) {
       if (n[RESULT] != 7 || std::strncmp(f[RESULT], "ABORTED", 7) != 0)
         finding("a quit test whose row is not ABORTED", output);
@@ -288,7 +308,7 @@ void check_dialogue(const uint8_t* data, std::size_t size, bool record) {
   for (const char* at = std::strstr(output, SUMMARY_HEAD); at != nullptr;
        at = std::strstr(at, SUMMARY_HEAD)) {
     at += sizeof(SUMMARY_HEAD) - 1;
-    const summary_t summary = check_summary(at, output);
+    const summary_t summary = check_summary(at, output, record);
     // The summary's last line, its empty line, then whether it was recorded.
     const char* after = std::strstr(at, "***\n\n");
     if (record && after != nullptr &&

@@ -180,12 +180,15 @@ TEST_P(RecordedDialogue, WholeOutputMatches) {
   const long long from = std::time(nullptr);
   const finished_run run = run_to_end(arguments, base + ".in");
   const long long to = std::time(nullptr);
-  expect_output({with_placeholder(run.output, record_name, dialogue_files::RECORD_PLACEHOLDER),
-                 run.end.exit_status},
-                read_file(base + ".out"));
+  const std::string record = read_file(record_path);
+  expect_output(
+      {expected_record::normalized_output(
+           with_placeholder(run.output, record_name, dialogue_files::RECORD_PLACEHOLDER), record),
+       run.end.exit_status},
+      read_file(base + ".out"));
   EXPECT_EQ(run.errors, "");
   if (stat((base + ".record").c_str(), &expected_file) == 0)
-    expected_record::expect_record(read_file(record_path), read_file(base + ".record"), from, to);
+    expected_record::expect_record(record, read_file(base + ".record"), from, to);
   (void)std::remove(record_path.c_str());
 }
 

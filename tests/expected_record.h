@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -166,8 +167,16 @@ inline void expect_record(const std::string& actual, const std::string& expected
         const long long instant = instant_of(value);
         EXPECT_GE(instant, from) << value;
         EXPECT_LE(instant, to) << value;
-      } else if (pattern == "@STATION@") {
+      } else if (pattern == "@STATION@" || pattern == "@COMPUTER@") {
         EXPECT_EQ(value, host_name());
+      } else if (pattern == "@KEY_ID@") {
+        EXPECT_EQ(value.size(), 16U) << value;
+        EXPECT_EQ(value.find_first_not_of("0123456789abcdef"), std::string::npos) << value;
+      } else if (pattern == "@DAY@") {
+        EXPECT_EQ(value, got[row][RECORDED_AT].substr(0, 10)) << "the local date it was recorded";
+      } else if (pattern == "@SEAL@") {
+        EXPECT_EQ(value.size(), 64U) << value;
+        EXPECT_EQ(value.find_first_not_of("0123456789abcdef"), std::string::npos) << value;
       } else if (pattern == "@VERSION@") {
         EXPECT_EQ(value, version_under_test());
       } else if (pattern == "@DIGEST@") {
@@ -182,6 +191,41 @@ inline void expect_record(const std::string& actual, const std::string& expected
       }
     }
   }
+}
+
+// The program's output of a recorded run with what differs from run to run
+// put as the recording writes it: each "(chain_sha256 XXXXXXXX)" as
+// "(chain_sha256 @CHAIN@)", once held to the chain of the row it stands for
+// (the record's rows in turn), and the time of an earlier test that a
+// re-test names as "@TIME@", once held to that row's recorded_at.
+inline std::string normalized_output(std::string output, const std::string& record) {
+  csv_records_t rows;
+  if (!parse_csv(record, &rows)) rows.clear();
+  const std::string chain_mark = "(chain_sha256 ";
+  std::size_t row = 1;
+  for (std::size_t at = 0; (at = output.find(chain_mark, at)) != std::string::npos; row++) {
+    at += chain_mark.size();
+    const std::string shown = output.substr(at, 8);
+    if (row < rows.size() && rows[row].size() > CHAIN) {
+      EXPECT_EQ(shown, rows[row][CHAIN].substr(0, 8)) << "the chain of row " << row;
+    } else {
+      ADD_FAILURE() << "a recorded line for a row the record does not hold: " << shown;
+    }
+    output.replace(at, 8, "@CHAIN@");
+  }
+  const std::string before = "was tested before: ";
+  for (std::size_t at = 0; (at = output.find(before, at)) != std::string::npos;) {
+    const std::size_t time = output.find(" at ", at) + 4;
+    const std::size_t end = output.find(", line ", time);
+    if (time < 4 || end == std::string::npos) break;
+    const std::size_t line = std::strtoul(output.c_str() + end + 7, nullptr, 10);
+    if (line >= 2 && line - 1 < rows.size()) {
+      EXPECT_EQ(output.substr(time, end - time), rows[line - 1][RECORDED_AT]) << "line " << line;
+    }
+    output.replace(time, end - time, "@TIME@");
+    at = time;
+  }
+  return output;
 }
 
 }  // namespace expected_record

@@ -37,8 +37,8 @@ std::string sweep_script(const std::vector<sweep_case_t>& cases) {
     const catalogue_place_t& p = cases[i].place;
     const air_passage_data_t& side = *p.side;
     script += std::to_string(p.unit_index + 1) + "\n" + std::to_string(p.part_number_index + 1) +
-              "\nSN-" + std::to_string(i + 1) + "\n" + std::to_string(p.side_index + 1) + "\n" +
-              typed(cases[i].airflow) + "\n" + typed(side.min_airflow_pressure) + "\n";
+              "\nWO-1\nSN-" + std::to_string(i + 1) + "\n" + std::to_string(p.side_index + 1) +
+              "\n" + typed(cases[i].airflow) + "\n" + typed(side.min_airflow_pressure) + "\n";
     if (side.recalculated_required)
       script +=
           typed(side.min_barometric_pressure) + "\n" + typed(side.min_airflow_temperature) + "\n";

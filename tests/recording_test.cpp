@@ -56,6 +56,7 @@ struct planned_test {
   catalogue_place_t place;
   std::string serial_number;
   double airflow, pressure, barometric, temperature;
+  std::string work_order = "WO-1";
 };
 
 // A test a fraction of the way through every range of the side.
@@ -75,9 +76,9 @@ planned_test plan(const catalogue_place_t& place, const std::string& serial, dou
 std::string answers(const planned_test& test) {
   const catalogue_place_t& p = test.place;
   std::string lines = std::to_string(p.unit_index + 1) + "\n" +
-                      std::to_string(p.part_number_index + 1) + "\n" + test.serial_number + "\n" +
-                      std::to_string(p.side_index + 1) + "\n" + typed(test.airflow) + "\n" +
-                      typed(test.pressure) + "\n";
+                      std::to_string(p.part_number_index + 1) + "\n" + test.work_order + "\n" +
+                      test.serial_number + "\n" + std::to_string(p.side_index + 1) + "\n" +
+                      typed(test.airflow) + "\n" + typed(test.pressure) + "\n";
   if (p.side->recalculated_required)
     lines += typed(test.barometric) + "\n" + typed(test.temperature) + "\n";
   return lines;
@@ -120,28 +121,34 @@ void expect_row(const std::vector<std::string>& row, const planned_test& test,
   const double limit = std::strtod(row[expected_record::LIMIT].c_str(), nullptr);
   EXPECT_NEAR(limit, judged.limit, 1e-12 * judged.limit) << row[expected_record::LIMIT];
   const bool passed = limit >= (corrected ? judged.corrected : test.pressure);
-  const std::vector<std::string> want = {row[expected_record::STARTED_AT],
-                                         row[expected_record::RECORDED_AT],
-                                         expected_record::host_name(),
-                                         operator_name,
-                                         test.place.unit->heat_exchanger_description,
-                                         test.place.part_number->part_number_description,
-                                         test.serial_number,
-                                         side.air_passage_description,
-                                         side.airflow_pressure_unit == KPA ? "KPA" : "PSIG",
-                                         corrected ? "yes" : "no",
-                                         typed(test.airflow),
-                                         typed(test.pressure),
-                                         corrected ? typed(test.barometric) : "",
-                                         corrected ? typed(test.temperature) : "",
-                                         corrected ? typed(judged.corrected) : "",
-                                         typed(limit),
-                                         passed ? "PASSED" : "FAILED",
-                                         "",
-                                         expected_record::version_under_test(),
-                                         expected_record::platform_under_test(),
-                                         expected_record::digest_under_test(),
-                                         row[expected_record::CHAIN]};
+  // Every column, by its place in the row; the times are held below.
+  std::vector<std::string> want(expected_record::COLUMNS);
+  const auto set = [&want](record_column_t column, const std::string& value) {
+    want[expected_record::at(column)] = value;
+  };
+  set(COLUMN_STARTED_AT, row[expected_record::STARTED_AT]);
+  set(COLUMN_RECORDED_AT, row[expected_record::RECORDED_AT]);
+  set(COLUMN_STATION, expected_record::host_name());
+  set(COLUMN_COMPUTER, expected_record::host_name());
+  set(COLUMN_OPERATOR, operator_name);
+  set(COLUMN_WORK_ORDER, test.work_order);
+  set(COLUMN_UNIT, test.place.unit->heat_exchanger_description);
+  set(COLUMN_PART_NUMBER, test.place.part_number->part_number_description);
+  set(COLUMN_SERIAL_NUMBER, test.serial_number);
+  set(COLUMN_SIDE, side.air_passage_description);
+  set(COLUMN_PRESSURE_UNIT, side.airflow_pressure_unit == KPA ? "KPA" : "PSIG");
+  set(COLUMN_DENSITY_CORRECTED, corrected ? "yes" : "no");
+  set(COLUMN_AIRFLOW, typed(test.airflow));
+  set(COLUMN_STATIC_INLET_PRESSURE, typed(test.pressure));
+  set(COLUMN_BAROMETRIC_PRESSURE, corrected ? typed(test.barometric) : "");
+  set(COLUMN_AIR_TEMPERATURE, corrected ? typed(test.temperature) : "");
+  set(COLUMN_CORRECTED_PRESSURE, corrected ? typed(judged.corrected) : "");
+  set(COLUMN_LIMIT, typed(limit));
+  set(COLUMN_RESULT, passed ? "PASSED" : "FAILED");
+  set(COLUMN_PROGRAM_VERSION, expected_record::version_under_test());
+  set(COLUMN_PLATFORM, expected_record::platform_under_test());
+  set(COLUMN_CATALOGUE_SHA256, expected_record::digest_under_test());
+  set(COLUMN_CHAIN_SHA256, row[expected_record::CHAIN]);
   EXPECT_EQ(row, want);
   const long long started = expected_record::instant_of(row[expected_record::STARTED_AT]);
   EXPECT_GT(started, 0) << row[expected_record::STARTED_AT];
@@ -193,9 +200,9 @@ finished_run run_recording(const std::string& path, const std::string& input,
   return run;
 }
 
-// The "Test recorded in:" line, in the program's line endings.
+// The start of the "Test recorded in:" line, up to the chain that it names.
 std::string recorded_in(const std::string& path) {
-  return as_written("Test recorded in: " + path_for_program(path) + "\n");
+  return "Test recorded in: " + path_for_program(path) + " (chain_sha256 ";
 }
 
 // What standard error says of a row that was not recorded.
@@ -364,9 +371,9 @@ TEST(Record, ARowRefusedByAReplacedFileIsTriedAgainOrGivenUp) {
     ASSERT_EQ(std::rename(path.c_str(), moved.c_str()), 0);
     if (retry) {
       run.type("r");
-      ASSERT_TRUE(run.wait_for(as_written("\n" + std::string("Test recorded in: ") +
-                                          path_for_program(path) + "\n\n" +
-                                          "Enter 'q' to quit or 'r' to REPEAT:\n> ")))
+      ASSERT_TRUE(run.wait_for(as_written("\n") + recorded_in(path))) << run.output();
+      ASSERT_TRUE(run.wait_for(as_written(
+          ")\n\nEnter 'n' for another side of this unit, 'r' to REPEAT or 'q' to quit:\n> ")))
           << run.output();
       run.type("q");
     } else {
@@ -673,33 +680,39 @@ TEST(Record, AProgramKilledAtAnyMomentLosesNothingItShowedAsRecorded) {
 TEST(Record, AnInterruptedTestIsRecordedAsAborted) {
   if (windows_program()) GTEST_SKIP() << "Wine turns no POSIX signal into a console event here";
   const std::vector<planned_test> tests = planned_tests("SN", 1, 0);
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  const struct {
+    int signal;
+    const char* aborted_by;
+  } cases[] = {{SIGTERM, "terminate"}, {SIGINT, "interrupt"}, {SIGHUP, "hangup"}};
+  for (const auto& c : cases) {
+    const int signal = c.signal;
     SCOPED_TRACE(strsignal(signal));
     const std::string path = record_path("interrupted.csv");
     live_program run({"--record", path_for_program(path)});
     ASSERT_TRUE(run.wait_for("Enter the operator name (or 'q' to quit):\n> "));
-    for (const char* line : {"Jane Doe", "1", "1", "sn-42", "1", "100"}) run.type(line);
+    for (const char* line : {"Jane Doe", "1", "1", "WO-1", "sn-42", "1", "100"}) run.type(line);
     ASSERT_TRUE(run.wait_for("Enter static inlet pressure in KPA (or 'q' to quit):\n> "))
         << run.output();
     ASSERT_EQ(kill(run.pid(), signal), 0);
     // The signal itself ends the read: the row is written while standard
     // input is still open, before the end of the input could end it.
-    ASSERT_TRUE(run.wait_for("Test recorded as ABORTED in: " + path + "\nGoodbye.\n"))
-        << run.output();
+    ASSERT_TRUE(run.wait_for("Test recorded as ABORTED in: " + path)) << run.output();
+    ASSERT_TRUE(run.wait_for(")\nGoodbye.\n")) << run.output();
     const program_end end = run.finish();
     EXPECT_EQ(end.signal, signal) << "status " << end.exit_status;
-    EXPECT_EQ(run.output().substr(run.output().rfind("> ")),
-              "> Test recorded as ABORTED in: " + path + "\nGoodbye.\n");
     csv_records_t rows;
     ASSERT_TRUE(parse_csv(read_file(path), &rows)) << read_file(path);
     ASSERT_EQ(rows.size(), 2U);
     const std::vector<std::string>& row = rows[1];
     ASSERT_EQ(row.size(), expected_record::COLUMNS);
+    EXPECT_EQ(run.output().substr(run.output().rfind("> ")),
+              "> Test recorded as ABORTED in: " + path + " (chain_sha256 " +
+                  row[expected_record::CHAIN].substr(0, 8) + ")\nGoodbye.\n");
     EXPECT_EQ(row[expected_record::SERIAL_NUMBER], "SN-42");
     EXPECT_EQ(std::vector<std::string>(row.begin() + expected_record::SIDE,
                                        row.begin() + expected_record::REFUSED_ENTRIES + 1),
               (std::vector<std::string>{"Cooling Air Side", "KPA", "yes", "100", "", "", "", "", "",
-                                        "ABORTED", ""}));
+                                        "ABORTED", c.aborted_by, "", "", ""}));
     expect_clean_check(path, 0);
   }
 }
@@ -1008,7 +1021,7 @@ TEST(Record, TheCheckGivesEveryUnitItsStateFromItsSidesLatestRows) {
 // in the order they were first tested.
 TEST(Record, TheCheckListsEverySideOfAUnit) {
   const std::string path = record_path("many_sides.csv");
-  std::vector<std::string> lines = {HEADER_LINE.substr(0, HEADER_LINE.size() - 2)};
+  std::vector<std::string> lines = {std::string(record_header_text(RECORD_FORMAT_1_2))};
   std::string expected = "unit SN-1, part number 9999-1:";
   for (int s = 1; s <= 12; s++) {
     const std::string side = "Side " + std::to_string(s);
@@ -1035,7 +1048,7 @@ TEST(Record, ATestWhoseOutputBreaksIsRecordedAsAborted) {
   const std::string path = record_path("broken_output.csv");
   live_program run({"--record", path_for_program(path)});
   ASSERT_TRUE(run.wait_for("Enter the operator name (or 'q' to quit):"));
-  for (const char* line : {"Jane Doe", "1", "1", "sn-43", "1"}) run.type(line);
+  for (const char* line : {"Jane Doe", "1", "1", "WO-1", "sn-43", "1"}) run.type(line);
   ASSERT_TRUE(run.wait_for(as_written("Enter airflow in LB/MIN (or 'q' to quit):\n> ")))
       << run.output();
   run.stop_reading();
@@ -1122,8 +1135,7 @@ bool limit_file_size(pid_t pid, rlim_t limit) {
 
 // A file-size limit fails the row's write as a full disk does (the whole
 // write refused, or part of it taken back): the retry prompt, and "r" once
-// there is room records the row, once. The second of two identical tests in
-// the same second gets a row of its own after such a retry.
+// there is room records the row, once, after the row of the test before it.
 TEST(Record, AFileSizeLimitGivesTheRetryPromptAndLosesNothing) {
   if (windows_program()) GTEST_SKIP() << "Windows has no file-size limit";
   const std::vector<planned_test> tests = planned_tests("SN", 1, 0);
@@ -1134,10 +1146,14 @@ TEST(Record, AFileSizeLimitGivesTheRetryPromptAndLosesNothing) {
     ASSERT_TRUE(run.wait_for("Enter the operator name (or 'q' to quit):"));
     run.type("Jane Doe");
     run.type_lines(answers(tests[0]));
-    ASSERT_TRUE(run.wait_for(recorded_in(path) + as_written("\n"))) << run.output();
+    ASSERT_TRUE(run.wait_for(recorded_in(path))) << run.output();
+    ASSERT_TRUE(run.wait_for(as_written(")\n\n"))) << run.output();
     run.type("r");
-    // The same test again, its last answer held back until the limit is set.
-    const std::vector<std::string> again = output_lines(answers(tests[0]));
+    // A test of another unit, its last answer held back until the limit is
+    // set.
+    planned_test second = tests[0];
+    second.serial_number += "-2";
+    const std::vector<std::string> again = output_lines(answers(second));
     for (std::size_t i = 0; i + 1 < again.size(); i++) run.type(again[i]);
     ASSERT_TRUE(run.wait_for(as_written("(or 'q' to quit):\n> "))) << run.output();
     const std::string before = read_file(path);
@@ -1158,7 +1174,7 @@ TEST(Record, AFileSizeLimitGivesTheRetryPromptAndLosesNothing) {
     ASSERT_TRUE(parse_csv(read_file(path), &rows));
     ASSERT_EQ(rows.size(), 3U) << "two tests, two rows";
     expect_row(rows[1], tests[0], "Jane Doe");
-    expect_row(rows[2], tests[0], "Jane Doe");
+    expect_row(rows[2], second, "Jane Doe");
     expect_clean_check(path, 2);
   }
 }

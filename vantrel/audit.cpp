@@ -42,7 +42,7 @@ char chunk[1 << 20];
 
 // What the check has counted so far.
 struct counts_t {
-  uint64_t rows, passed, failed, aborted;
+  uint64_t rows, passed, failed, aborted, voids;
   uint64_t equal, differing, other_digest;
   uint64_t chain_breaks, torn, format_faults;
 };
@@ -196,34 +196,25 @@ void check_chain(audit_t* audit, const char* text, std::size_t length, const aud
   audit->last_chain[RECORD_CHAIN_SIZE] = '\0';
 }
 
-// True for a row cut short inside its chain_sha256: every field there, the
-// last one fewer than 64 hexadecimal digits.
-bool cut_in_chain(const audit_t& audit, const row_t& split_row) {
-  const record_layout_t& layout = RECORD_LAYOUTS[audit.format];
-  if (!RECORD_FORMATS[audit.format].chained || split_row.count != layout.columns) return false;
-  const csv_field_t& chain = split_row.fields[layout.position[COLUMN_CHAIN_SHA256]];
-  return chain.length < RECORD_CHAIN_SIZE && record_is_hex(chain);
-}
-
-// Checks one row: the line's text without its line break.
-void check_row(audit_t* audit, const char* text, std::size_t length, bool torn_end) {
+// Checks one row: the line's text without its line break; false when it is
+// a torn line, and no row.
+bool check_row(audit_t* audit, const char* text, std::size_t length, bool torn_end) {
   const record_layout_t& layout = RECORD_LAYOUTS[audit->format];
   const bool chained = RECORD_FORMATS[audit->format].chained;
-  const bool whole = csv_split(text, length, row.fields, FIELDS_MAX, &row.count, row.storage) &&
-                     row.count >= layout.columns;
+  const bool split_whole = csv_split(text, length, row.fields, FIELDS_MAX, &row.count, row.storage);
   const int serial_at = layout.position[COLUMN_SERIAL_NUMBER];
   const audit_place_t place =
       place_of(*audit, row.count > serial_at ? &row.fields[serial_at] : nullptr);
-  if (torn_end || (!whole && row.count < layout.columns) || (whole && cut_in_chain(*audit, row))) {
+  if (torn_end || record_torn(audit->format, split_whole, row.count, row.fields)) {
     audit->counts.torn++;
     audit_finding(place, "a torn line: a row cut short (its test was never recorded)");
-    return;
+    return false;
   }
   audit->counts.rows++;
-  if (!whole || row.count != layout.columns) {
+  if (!split_whole || row.count != layout.columns) {
     audit->counts.format_faults++;
     audit_finding(place, "not a row of %d fields as RFC 4180 writes them", layout.columns);
-    return;
+    return true;
   }
   const csv_field_t* f = row.fields;
   record_result_t result = RESULT_ABORTED;
@@ -241,16 +232,18 @@ void check_row(audit_t* audit, const char* text, std::size_t length, bool torn_e
   }
   const csv_field_t& result_field = field_of(*audit, f, COLUMN_RESULT);
   // Every row that the field check passes, and 1.1's "ABORTED".
-  const bool valid_result = record_field_is(result_field, result_name(RESULT_PASSED)) ||
-                            record_field_is(result_field, result_name(RESULT_FAILED)) ||
-                            record_field_is(result_field, result_name(RESULT_ABORTED));
+  bool valid_result = false;
+  for (const char* name : RESULT_NAMES)
+    valid_result = valid_result || record_field_is(result_field, name);
+  valid_result = valid_result && (result != RESULT_VOID || RECORD_FORMATS[audit->format].voids);
   if (valid_result) {
     uint64_t& counted = result == RESULT_PASSED   ? audit->counts.passed
                         : result == RESULT_FAILED ? audit->counts.failed
+                        : result == RESULT_VOID   ? audit->counts.voids
                                                   : audit->counts.aborted;
     counted++;
   }
-  const bool completed = valid_result && result != RESULT_ABORTED;
+  const bool completed = valid_result && (result == RESULT_PASSED || result == RESULT_FAILED);
   const csv_field_t& digest = field_of(*audit, f, COLUMN_CATALOGUE_SHA256);
   if (completed && chained && record_field_is(digest, audit->digest)) {
     // Judged even when a field's format is at fault: a number written
@@ -266,8 +259,10 @@ void check_row(audit_t* audit, const char* text, std::size_t length, bool torn_e
   }
   const csv_field_t& serial = field_of(*audit, f, COLUMN_SERIAL_NUMBER);
   const csv_field_t& part_number = field_of(*audit, f, COLUMN_PART_NUMBER);
-  if (valid_result && is_accepted_name(serial.text, serial.length) && part_number.length > 0)
+  if (valid_result && result != RESULT_VOID && is_accepted_name(serial.text, serial.length) &&
+      part_number.length > 0)
     ledger_note(place, serial, part_number, field_of(*audit, f, COLUMN_SIDE), result);
+  return true;
 }
 
 // Keeps the end of a line for the chain of the next.
@@ -285,14 +280,17 @@ void check_line(audit_t* audit, const char* text, std::size_t length, bool crlf,
     audit->counts.format_faults++;
     audit_finding(place_of(*audit, nullptr), "a line that ends in LF without CR");
   }
+  bool row_line = true;  // a row, or the header: a line the next row may follow
   if (audit->line_number > 1) {
-    check_row(audit, text, length, torn_end);
+    row_line = check_row(audit, text, length, torn_end);
   } else if (audit->header_rewritten) {  // the header, which the caller has recognised
     audit->counts.format_faults++;
     audit_finding(place_of(*audit, nullptr),
                   "a header not as the program writes it: saved by another program");
   }
-  keep_tail(audit, text, length);
+  // In the formats that pass torn lines over, the next row follows the
+  // last row before it; in the others, whatever line stands before it.
+  if (row_line || !RECORD_FORMATS[audit->format].chains_whole_rows) keep_tail(audit, text, length);
 }
 
 // Prints the summary of what was counted.
@@ -300,8 +298,13 @@ void print_summary(const audit_t& audit, bool chained) {
   const counts_t& c = audit.counts;
   const auto n = [](uint64_t value) { return static_cast<unsigned long long>(value); };
   char text[512];
-  (void)std::snprintf(text, sizeof text, "rows: %llu (PASSED %llu, FAILED %llu, ABORTED %llu)",
-                      n(c.rows), n(c.passed), n(c.failed), n(c.aborted));
+  if (RECORD_FORMATS[audit.format].voids)
+    (void)std::snprintf(text, sizeof text,
+                        "rows: %llu (PASSED %llu, FAILED %llu, ABORTED %llu, VOID %llu)", n(c.rows),
+                        n(c.passed), n(c.failed), n(c.aborted), n(c.voids));
+  else
+    (void)std::snprintf(text, sizeof text, "rows: %llu (PASSED %llu, FAILED %llu, ABORTED %llu)",
+                        n(c.rows), n(c.passed), n(c.failed), n(c.aborted));
   output_line(text);
   (void)std::snprintf(text, sizeof text,
                       "judged again by this build: %llu equal, %llu differing; judged by another "

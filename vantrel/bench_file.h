@@ -37,8 +37,8 @@
 #include <cstddef>
 
 #include "vantrel/catalogue.h"
-#include "vantrel/name_rule.h"
 #include "vantrel/crypto.h"
+#include "vantrel/name_rule.h"
 #include "vantrel/time_text.h"
 
 // The units an instrument reads in.

@@ -95,6 +95,19 @@ extern std::atomic<int> interruption;
 inline int host_interruption() { return host_detail::interruption.load(std::memory_order_relaxed); }
 bool host_catch_interruptions();
 
+// What the interruption caught was: Ctrl-C or Ctrl-Break (SIGINT), a
+// request to end (SIGTERM; a logoff or shutdown on Windows), a hang-up
+// (SIGHUP; the console window closed), or a reader of the output gone
+// (SIGPIPE).
+enum host_interruption_kind_t {
+  INTERRUPTED_NOT,
+  INTERRUPTED_BY_INTERRUPT,
+  INTERRUPTED_BY_TERMINATE,
+  INTERRUPTED_BY_HANGUP,
+  INTERRUPTED_BY_BROKEN_PIPE
+};
+host_interruption_kind_t host_interruption_kind();
+
 // Ends the process as the interruption would have ended it (the signal's
 // own death on POSIX, STATUS_CONTROL_C_EXIT on Windows) when one was
 // caught; returns when none was.

@@ -258,6 +258,22 @@ bool host_catch_interruptions() {
   return true;
 }
 
+host_interruption_kind_t host_interruption_kind() {
+  switch (host_interruption()) {
+    case 0:
+      return INTERRUPTED_NOT;
+    case SIGINT:
+      return INTERRUPTED_BY_INTERRUPT;
+    case SIGHUP:
+      return INTERRUPTED_BY_HANGUP;
+    case SIGPIPE:
+      return INTERRUPTED_BY_BROKEN_PIPE;
+    default:
+      break;
+  }
+  return INTERRUPTED_BY_TERMINATE;
+}
+
 void host_end_interrupted() {
   const int signal = host_interruption();
   if (signal == 0) return;

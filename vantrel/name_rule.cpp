@@ -57,3 +57,11 @@ bool name_judge_accepts(name_judge_t* judge) {
   judge->text[judge->length] = '\0';
   return !judge->too_long && is_accepted_name(judge->text, judge->length);
 }
+
+bool is_accepted_reason(const char* text, std::size_t length) {
+  if (length < 1 || length > REASON_LENGTH_MAX || text[0] == ' ' || text[length - 1] == ' ')
+    return false;
+  for (std::size_t i = 0; i < length; i++)
+    if (text[i] < ' ' || text[i] > '~') return false;
+  return true;
+}

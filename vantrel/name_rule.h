@@ -1,6 +1,6 @@
 // The one rule for the names a test record keeps (an operator's name, a
-// serial number): 1 to NAME_LENGTH_MAX characters once the spaces at both
-// ends are dropped, ASCII letters, digits, spaces and - / . _ ', the first
+// serial number, a work order), and the one for a reason it keeps: 1 to NAME_LENGTH_MAX characters
+// once the spaces at both ends are dropped, ASCII letters, digits, spaces and - / . _ ', the first
 // a letter or a digit (so that no spreadsheet takes the name for a
 // formula). The prompts judge a typed line by it character by character;
 // --check holds a recorded field to it; a serial number is folded to
@@ -41,5 +41,10 @@ void name_judge_take(name_judge_t* judge, int c);
 // True when the whole line is a name the rule accepts; its text is then in
 // judge->text.
 bool name_judge_accepts(name_judge_t* judge);
+
+// The rule for a reason that a re-test or a VOID gives: 1 to
+// REASON_LENGTH_MAX characters of printable ASCII, no space at either end.
+constexpr std::size_t REASON_LENGTH_MAX = 200;
+bool is_accepted_reason(const char* text, std::size_t length);
 
 #endif  // VANTREL_NAME_RULE_H

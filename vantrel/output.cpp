@@ -77,6 +77,11 @@ void output_fixed2(double value) {
 }
 
 void output_menu_line(uint8_t position, const char* text) {
+  output_menu_number(position);
+  output_line(text);
+}
+
+void output_menu_number(uint8_t position) {
   // One branch per number of digits, so that each copies a fixed length:
   // menus are printed in every test, and a copy of a varying length took
   // twice the instructions.
@@ -92,7 +97,6 @@ void output_menu_line(uint8_t position, const char* text) {
                            ' '};
     output_bytes(number, sizeof number);
   }
-  output_line(text);
 }
 
 void output_prepare(void) {

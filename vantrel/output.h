@@ -64,6 +64,9 @@ void output_fixed2(double value);
 // text and a line feed, as printf("%d. %s\n") writes it.
 void output_menu_line(uint8_t position, const char* text);
 
+// Appends a menu line's position, its point and its space, alone.
+void output_menu_number(uint8_t position);
+
 // Once at start, before anything is written: standard output is made
 // unbuffered, so that what the retry in output_flush is told fwrite wrote
 // is what the system took, and a refused rest can be written again. The

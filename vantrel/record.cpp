@@ -2,13 +2,11 @@
 // reaches the file.
 #include "vantrel/record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-// The last line's tail and its break: all a new row needs to see of the end.
-constexpr std::size_t END_WINDOW = RECORD_CHAIN_TAIL + 2;
 
 // Reads how the file of that size begins; false when it cannot be read.
 bool start_of(const host_file_t& file, uint64_t size, record_start_t* start,
@@ -34,54 +32,125 @@ void say_start(record_reason_t* reason, record_start_t start, record_format_t ea
     (void)std::snprintf(*reason, sizeof *reason, "%s %s", path, problem);
 }
 
-// The end of the file as a new row sees it: the text of its last line
-// before the break (as far as the window reaches), and the break that the
-// row must bring for a line torn by a crash or a power loss elsewhere.
-struct file_end_t {
-  const char* line;
-  std::size_t line_length;
-  const char* missing_break;  // "", "\n" or "\r\n"
+// The break that the file's last line lacks: none after a whole line, a
+// line feed after a carriage return, both after a line torn by a crash or
+// a power loss elsewhere.
+const char* missing_break(const host_file_t& file, uint64_t size, bool* read) {
+  char end[2];
+  const std::size_t wanted = size < 2 ? static_cast<std::size_t>(size) : 2;
+  std::size_t got = 0;
+  *read = host_read_at(&file, size - wanted, end, wanted, &got) && got == wanted;
+  if (!*read || (wanted > 0 && end[wanted - 1] == '\n')) return "";
+  return wanted > 0 && end[wanted - 1] == '\r' ? "\n" : "\r\n";
+}
+
+// The fields of a line read back to tell whether it is torn.
+struct line_split_t {
+  csv_field_t fields[COLUMN_COUNT + 1];
+  char storage[2 * RECORD_ROW_SIZE];
 };
 
-// Splits the window of the file's last bytes (all of the file when it is
-// no longer) into its last line and the break that line lacks.
-file_end_t end_of(const char* window, std::size_t length) {
-  if (length > 0 && window[length - 1] == '\n') {
-    length--;
-    if (length > 0 && window[length - 1] == '\r') length--;
-    return {window, length, ""};
+// True when the line, given without its break, is a row of the written
+// format cut short; a line longer than any row is none.
+bool torn(const char* text, std::size_t length) {
+  static line_split_t split;  // static: kept off the stack
+  if (length > sizeof split.storage) return false;
+  int count = 0;
+  const bool whole = csv_split(text, length, split.fields, COLUMN_COUNT + 1, &count, split.storage);
+  return record_torn(RECORD_FORMAT_WRITTEN, whole, count, split.fields);
+}
+
+// The last characters of the line a new row at end follows: the last line
+// before it that is not torn (a row cut short is passed over, so that no
+// line but a whole row can carry the chain on), the header for the first
+// row. The window is read from the end, and grown until it holds that
+// line's start.
+bool previous_of(const host_file_t& file, uint64_t end, char (&tail)[RECORD_CHAIN_TAIL],
+                 std::size_t* tail_length) {
+  static char window[1 << 20];  // static: kept off the stack; more than any run of torn lines
+  std::size_t wanted = 4 * RECORD_ROW_SIZE;
+  for (;;) {
+    const std::size_t length = end < wanted ? static_cast<std::size_t>(end) : wanted;
+    const uint64_t base = end - length;
+    std::size_t got = 0;
+    if (!host_read_at(&file, base, window, length, &got) || got != length) return false;
+    std::size_t at = length;
+    // A last line without its break was cut short by a crash.
+    while (at > 0 && window[at - 1] != '\n') at--;
+    for (;;) {
+      if (at == 0) break;         // no whole line in the window: a larger one
+      std::size_t stop = at - 1;  // the line feed
+      if (stop > 0 && window[stop - 1] == '\r') stop--;
+      std::size_t start = stop;
+      while (start > 0 && window[start - 1] != '\n') start--;
+      if (start == 0 && base > 0) break;  // its start is further back
+      if ((start == 0 && base == 0) || !torn(window + start, stop - start)) {
+        *tail_length = std::min<std::size_t>(stop - start, RECORD_CHAIN_TAIL);
+        std::memcpy(tail, window + stop - *tail_length, *tail_length);
+        return true;
+      }
+      at = start;
+    }
+    if (length == end || wanted == sizeof window) return false;
+    wanted = std::min(sizeof window, 2 * wanted);
   }
-  if (length > 0 && window[length - 1] == '\r') return {window, length - 1, "\n"};
-  return {window, length, "\r\n"};
 }
 
-// Reads the last bytes of the file, up to length, into window; *got says
-// how many.
-bool read_end(const host_file_t& file, uint64_t size, char* window, std::size_t length,
-              std::size_t* got) {
-  const std::size_t wanted = size < length ? static_cast<std::size_t>(size) : length;
-  return host_read_at(&file, size - wanted, window, wanted, got) && *got == wanted;
+// The bytes of the row, its fields written under the lock and its CR LF,
+// following the line whose last characters are previous: sealed when the
+// sealer seals it, with empty fields when not.
+std::size_t finish_row(const record_row_t& row, const char* previous, std::size_t previous_length,
+                       const record_sealer_t& sealer, char* bytes) {
+  std::size_t length = 0;
+  std::memcpy(bytes, row.text, row.length);
+  length += row.length;
+  char key_id[KEY_ID_TEXT_SIZE] = "";
+  char seal[SHA256_HEX_SIZE] = "";
+  const bool sealed = sealer.seal != nullptr && row.seal_day[0] != '\0' &&
+                      sealer.seal(sealer.context, row.seal_day, previous, previous_length, row.text,
+                                  row.length, key_id, seal);
+  const auto put = [bytes, &length](const char* text) {
+    const std::size_t n = std::strlen(text);
+    std::memcpy(bytes + length, text, n);
+    length += n;
+  };
+  put(sealed ? key_id : "");
+  put(",");
+  put(sealed ? row.seal_day : "");
+  put(",");
+  put(sealed ? seal : "");
+  put(",");
+  char chain[SHA256_HEX_SIZE];
+  record_chain(previous, previous_length, bytes, length, chain);
+  put(chain);
+  put("\r\n");
+  return length;
 }
 
-// Whether the file's last line is the row, begun where the attempt wrote
-// it, its chain holding to the line before it: the row an attempt wrote and
-// could not take back.
-bool ends_with_row(const host_file_t& file, uint64_t size, const record_row_t& row, uint64_t row_at,
-                   bool* read) {
-  char window[END_WINDOW + RECORD_ROW_SIZE];
-  const std::size_t whole = row.length + RECORD_CHAIN_SIZE + 2;
-  if (size < whole || size - whole != row_at) return false;
+// Whether the file's last line is the row that the attempt wrote and
+// could not take back: begun where it wrote it, of the length it wrote,
+// the row's own bytes, and its chain holding to the line before it.
+bool ends_with_row(const host_file_t& file, uint64_t size, const record_row_t& row,
+                   const record_attempt_t& attempt, bool* read, char (&chain)[SHA256_HEX_SIZE]) {
+  char own[RECORD_ROW_SIZE];
+  *read = true;
+  if (attempt.row_length > sizeof own || size != attempt.row_at + attempt.row_length ||
+      attempt.row_length < row.length + RECORD_CHAIN_SIZE + 2)
+    return false;
   std::size_t got = 0;
-  *read = read_end(file, size, window, END_WINDOW + whole, &got);
-  if (!*read || got < whole + 1) return false;
-  const char* own = window + got - whole;
-  if (own[-1] != '\n' || std::memcmp(own, row.text, row.length) != 0 ||
+  *read = host_read_at(&file, attempt.row_at, own, attempt.row_length, &got) &&
+          got == attempt.row_length;
+  const std::size_t whole = attempt.row_length;
+  if (!*read || std::memcmp(own, row.text, row.length) != 0 ||
       std::memcmp(own + whole - 2, "\r\n", 2) != 0)
     return false;
-  const file_end_t before = end_of(window, got - whole);
-  char chain[SHA256_HEX_SIZE];
-  record_chain(before.line, before.line_length, row.text, row.length, chain);
-  return std::memcmp(own + row.length, chain, RECORD_CHAIN_SIZE) == 0;
+  char previous[RECORD_CHAIN_TAIL];
+  std::size_t previous_length = 0;
+  *read = previous_of(file, attempt.row_at, previous, &previous_length);
+  if (!*read) return false;
+  const std::size_t chained = whole - 2 - RECORD_CHAIN_SIZE;
+  record_chain(previous, previous_length, own, chained, chain);
+  return std::memcmp(own + chained, chain, RECORD_CHAIN_SIZE) == 0;
 }
 
 // Takes back what a failed attempt left after base, still under the lock;
@@ -107,18 +176,21 @@ bool take_back(const host_file_t& file, uint64_t base, record_reason_t* reason) 
 // what it wrote from base on, its row beginning at row_at: the one way out
 // of a failed write or sync.
 record_append_t fail_written(const host_file_t& file, uint64_t base, uint64_t row_at,
-                             record_attempt_t* attempt, record_reason_t* reason, const char* what,
-                             const char* path, const char* after = "") {
+                             std::size_t row_length, record_attempt_t* attempt,
+                             record_reason_t* reason, const char* what, const char* path,
+                             const char* after = "") {
   record_say(reason, what, path, after);
   if (take_back(file, base, reason)) return APPEND_FAILED;
   attempt->left_in_file = true;
   attempt->row_at = row_at;
+  attempt->row_length = row_length;
   return APPEND_FAILED_IN_FILE;
 }
 
 // What record_append does while it holds the lock.
 record_append_t append_locked(const host_file_t& file, const char* path, const record_row_t& row,
-                              record_attempt_t* attempt, record_reason_t* reason) {
+                              const record_sealer_t& sealer, record_attempt_t* attempt,
+                              record_reason_t* reason) {
   const bool look = attempt->left_in_file;
   uint64_t size = 0;
   if (!host_size(&file, &size)) {
@@ -136,10 +208,10 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
               "no longer begins with this program's test record header (was it replaced?)");
     return APPEND_FAILED;
   }
-  char bytes[2 + sizeof RECORD_HEADER_LINE.text + RECORD_ROW_SIZE];
+  static char bytes[2 + sizeof RECORD_HEADER_LINE.text + RECORD_ROW_SIZE];  // off the stack
   std::size_t length = 0;
-  char window[END_WINDOW];
-  file_end_t end{RECORD_HEADER_LINE.text, RECORD_HEADER_LINE.length - 2, ""};
+  char previous[RECORD_CHAIN_TAIL];
+  std::size_t previous_length = 0;
   if (start == START_NONE) {
     // Part of a header alone holds no row: the first write that left it was
     // cut short by a crash or a power loss, and its row never recorded.
@@ -150,46 +222,45 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
     size = 0;
     std::memcpy(bytes, RECORD_HEADER_LINE.text, RECORD_HEADER_LINE.length);
     length = RECORD_HEADER_LINE.length;
+    previous_length = std::min<std::size_t>(RECORD_HEADER_LINE.length - 2, RECORD_CHAIN_TAIL);
+    std::memcpy(previous, RECORD_HEADER_LINE.text + RECORD_HEADER_LINE.length - 2 - previous_length,
+                previous_length);
   } else {
     bool read = true;
-    if (look && ends_with_row(file, size, row, attempt->row_at, &read)) {
+    if (look && ends_with_row(file, size, row, *attempt, &read, attempt->chain)) {
       if (host_sync(&file)) return APPEND_DONE;
       record_say(reason, "cannot save", path, " to the disk");
       return APPEND_FAILED_IN_FILE;
     }
-    std::size_t got = 0;
-    if (!read || !read_end(file, size, window, sizeof window, &got)) {
+    const char* added = read ? missing_break(file, size, &read) : "";
+    if (!read || !previous_of(file, size, previous, &previous_length)) {
       (void)std::snprintf(*reason, sizeof *reason, "cannot read the end of %s", path);
       return look ? APPEND_FAILED_IN_FILE : APPEND_FAILED;
     }
-    end = end_of(window, got);
-    const std::size_t added = std::strlen(end.missing_break);
-    std::memcpy(bytes, end.missing_break, added);
-    length = added;
+    length = std::strlen(added);
+    std::memcpy(bytes, added, length);
   }
-  std::memcpy(bytes + length, row.text, row.length);
-  length += row.length;
-  char chain[SHA256_HEX_SIZE];
-  record_chain(end.line, end.line_length, row.text, row.length, chain);
-  std::memcpy(bytes + length, chain, RECORD_CHAIN_SIZE);
-  length += RECORD_CHAIN_SIZE;
-  bytes[length++] = '\r';
-  bytes[length++] = '\n';
+  const std::size_t row_length = finish_row(row, previous, previous_length, sealer, bytes + length);
+  std::memcpy(attempt->chain, bytes + length + row_length - 2 - RECORD_CHAIN_SIZE,
+              RECORD_CHAIN_SIZE);
+  attempt->chain[RECORD_CHAIN_SIZE] = '\0';
+  length += row_length;
 
   // Whatever fails from here on, the row is taken back: a row the operator
   // is told was not recorded is not left in the file, and a retry writes it
   // afresh rather than trusting a sync that failed once.
-  const uint64_t row_at = size + (length - row.length - RECORD_CHAIN_SIZE - 2);
+  const uint64_t row_at = size + (length - row_length);
   std::size_t written = 0;
   if (!host_append(&file, size, bytes, length, &written))
-    return fail_written(file, size, row_at, attempt, reason, "cannot write", path);
+    return fail_written(file, size, row_at, row_length, attempt, reason, "cannot write", path);
   if (!host_sync(&file))
-    return fail_written(file, size, row_at, attempt, reason, "cannot save", path, " to the disk");
+    return fail_written(file, size, row_at, row_length, attempt, reason, "cannot save", path,
+                        " to the disk");
   // A file that got its header just now may be new: its folder's entry must
   // reach the disk too.
   if (size == 0 && !host_sync_folder(path))
-    return fail_written(file, size, row_at, attempt, reason, "cannot save the folder of", path,
-                        " to the disk");
+    return fail_written(file, size, row_at, row_length, attempt, reason,
+                        "cannot save the folder of", path, " to the disk");
   return APPEND_DONE;
 }
 
@@ -249,7 +320,8 @@ bool record_can_append(const char* path, record_reason_t* reason) {
   return ok;
 }
 
-record_append_t record_append(const char* path, const record_row_t& row, record_attempt_t* attempt,
+record_append_t record_append(const char* path, const record_row_t& row,
+                              const record_sealer_t& sealer, record_attempt_t* attempt,
                               record_reason_t* reason) {
   if (row.length == 0) {
     (void)std::snprintf(*reason, sizeof *reason, "the row is longer than %zu bytes",
@@ -266,7 +338,7 @@ record_append_t record_append(const char* path, const record_row_t& row, record_
     (void)host_close(&file);
     return APPEND_FAILED;
   }
-  const record_append_t result = append_locked(file, path, row, attempt, reason);
+  const record_append_t result = append_locked(file, path, row, sealer, attempt, reason);
   // Once the row is synced it is recorded: a failure to let go of the lock
   // or to close the file after that loses nothing (closing lets go of the
   // lock too), and reporting it would only have the row tried again.

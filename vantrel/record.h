@@ -14,10 +14,14 @@
 // that a row the operator is told was not recorded is not in the file.
 //
 // Every row ends in chain_sha256: the SHA-256 of the last 64 characters of
-// the line before it (all of it when shorter; for a whole row that is its
-// chain_sha256) and of its own bytes up to the comma before the field. So
-// no two rows are alike, and a row changed, removed, inserted or moved
-// anywhere before the last breaks the chain at the next one.
+// the last line before it that is not torn (for a whole row that is its
+// chain_sha256; for the first row, the header's), and of its own bytes up
+// to the comma before the field. So no two rows are alike, a row changed,
+// removed, inserted or moved anywhere before the last breaks the chain at
+// the next one, and a row cannot be put out of the chain by a line that
+// merely ends in its chain. Before the chain stands the row's seal where
+// the bench's key seals it: an HMAC-SHA256, keyed by the key of the row's
+// day, of the same bytes up to the comma before the seal.
 #ifndef VANTREL_RECORD_H
 #define VANTREL_RECORD_H
 
@@ -54,18 +58,37 @@ enum record_append_t {
 };
 
 // What the attempts to append one row have left in the file: zero before
-// the first, then handed to record_append again with every retry.
+// the first, then handed to record_append again with every retry; and the
+// chain_sha256 of the row once it is in the file.
 struct record_attempt_t {
-  bool left_in_file;  // an attempt failed after a write it could not take back
-  uint64_t row_at;    // where in the file that attempt's row began
+  bool left_in_file;       // an attempt failed after a write it could not take back
+  uint64_t row_at;         // where in the file that attempt's row began
+  std::size_t row_length;  // and how long it was, with its CR LF
+  char chain[SHA256_HEX_SIZE];
 };
 
-// Appends the row, with its chain_sha256. After an attempt that left its
-// row in the file, the row is not written again when the file's last line
-// is that row, where the attempt wrote it, its chain holding to the line
-// before it: a row of the same bytes before it (two tests alike in the
-// same second) is another test's.
-record_append_t record_append(const char* path, const record_row_t& row, record_attempt_t* attempt,
+// What seals a row under the record's lock. seal is given the row's seal
+// day and the bytes its seal covers (the previous line's last characters,
+// then the row up to the comma before key_id, then key_id, ",", seal_day
+// and ","; key_id is the sealer's own) and writes key_id and the seal in
+// hexadecimal; false leaves the row unsealed. A sealer whose seal is
+// nullptr seals nothing.
+constexpr std::size_t KEY_ID_TEXT_SIZE = 16 + 1;
+struct record_sealer_t {
+  bool (*seal)(void* context, const char* seal_day, const char* previous,
+               std::size_t previous_length, const char* row, std::size_t row_length,
+               char (&key_id)[KEY_ID_TEXT_SIZE], char (&seal)[SHA256_HEX_SIZE]);
+  void* context;
+};
+
+// Appends the row, sealed by the sealer where it seals, with its
+// chain_sha256. After an attempt that left its row in the file, the row is
+// not written again when the file's last line is that row, where the
+// attempt wrote it, its chain holding to the line before it: a row of the
+// same bytes before it (two tests alike in the same second) is another
+// test's.
+record_append_t record_append(const char* path, const record_row_t& row,
+                              const record_sealer_t& sealer, record_attempt_t* attempt,
                               record_reason_t* reason);
 
 // The chain_sha256 of a row whose bytes up to the comma before it are row,

@@ -1,5 +1,6 @@
 // A row's fields, kind by kind: each kind's writer (the row made from a
-// test's values) and its reader (a field held to its format) side by side.
+// test's values) and its reader (a field held to its format) side by side,
+// and the rules that tie a row's fields to its result.
 #include "vantrel/record_fields.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace {
 // ---- Writing
 
 // A sink that fills the row and notes when it overflows, keeping room for
-// the chain and the CR LF.
+// the fields written under the lock and the CR LF.
 struct row_sink_t {
   record_row_t* row;
   bool overflow;
@@ -28,7 +29,7 @@ struct row_sink_t {
 
 void fill_row(void* context, const char* bytes, std::size_t length) {
   auto* sink = static_cast<row_sink_t*>(context);
-  constexpr std::size_t room = RECORD_ROW_SIZE - RECORD_CHAIN_SIZE - 2;
+  constexpr std::size_t room = RECORD_ROW_SIZE - RECORD_LOCKED_SIZE;
   if (sink->overflow || length > room - sink->row->length) {
     sink->overflow = true;
     return;
@@ -36,6 +37,11 @@ void fill_row(void* context, const char* bytes, std::size_t length) {
   std::memcpy(sink->row->text + sink->row->length, bytes, length);
   sink->row->length += length;
 }
+
+// What a row records of a test: the method's results and the readings of
+// a completed test, the readings an aborted one reached, or none at all (a
+// VOID).
+enum row_type_t { ROW_COMPLETED, ROW_ABORTED, ROW_VOID };
 
 // Where a number of its need stands in a row: whether the row's test has
 // it at all (its side chosen, corrected, its result judged), and whether it
@@ -46,21 +52,22 @@ struct number_place_t {
   bool reading;
 };
 
-number_place_t number_place(record_need_t need, bool chosen, bool corrected, bool judged) {
+number_place_t number_place(record_need_t need, bool chosen, bool corrected, row_type_t type) {
+  const bool tested = chosen && type != ROW_VOID;
+  const bool judged = type == ROW_COMPLETED;
   switch (need) {
     case NEED_READING:
-      return {chosen, true};
+      return {tested, true};
     case NEED_CORRECTED_READING:
-      return {chosen && corrected, true};
+      return {tested && corrected, true};
     case NEED_JUDGED:
-      return {chosen && judged, false};
+      return {tested && judged, false};
     case NEED_CORRECTED_JUDGED:
-      return {chosen && corrected && judged, false};
-    case NEED_ROW:
-    case NEED_SIDE:
+      return {tested && corrected && judged, false};
+    default:
       break;
   }
-  return {chosen, false};
+  return {tested, false};
 }
 
 // ---- Reading
@@ -83,17 +90,20 @@ bool is_name(const csv_field_t& field, bool capitals) {
   return true;
 }
 
-// True for one of the results the format has.
-bool is_result(const csv_field_t& field, record_format_t format) {
-  return record_field_is(field, result_name(RESULT_PASSED)) ||
-         record_field_is(field, result_name(RESULT_FAILED)) ||
-         (RECORD_FORMATS[format].aborts && record_field_is(field, result_name(RESULT_ABORTED)));
+// True when the field is one of the words.
+template <std::size_t N>
+bool is_one_of(const csv_field_t& field, const char* const (&words)[N], std::size_t count = N) {
+  return std::any_of(words, words + count,
+                     [&field](const char* word) { return record_field_is(field, word); });
 }
 
-// True for one of the platforms the program is built for.
-bool is_platform(const csv_field_t& field) {
-  return std::any_of(std::begin(HOST_PLATFORMS), std::end(HOST_PLATFORMS),
-                     [&field](const char* platform) { return record_field_is(field, platform); });
+// True for one of the results the format has.
+bool is_result(const csv_field_t& field, record_format_t format) {
+  const record_format_info_t& info = RECORD_FORMATS[format];
+  return record_field_is(field, result_name(RESULT_PASSED)) ||
+         record_field_is(field, result_name(RESULT_FAILED)) ||
+         (info.aborts && record_field_is(field, result_name(RESULT_ABORTED))) ||
+         (info.voids && record_field_is(field, result_name(RESULT_VOID)));
 }
 
 // True for a number written as the program writes one: the shortest text
@@ -109,14 +119,20 @@ bool is_number_written(const csv_field_t& field, double* value) {
 // judged by the field alone; the kinds that hang on the row's side are
 // judged with it.
 bool kind_holds(record_kind_t kind, record_format_t format, const csv_field_t& field) {
+  const bool empty = field.length == 0;
   switch (kind) {
     case KIND_TIME:
       return is_time_text(field.text, field.length);
     case KIND_HOST_TEXT:
+    case KIND_COMPUTER_TEXT:
     case KIND_SIDE_TEXT:
       return is_text(field);
+    case KIND_OPERATOR_ID:
+      return empty || is_name(field, true);
     case KIND_NAME:
       return is_name(field, false);
+    case KIND_WORK_ORDER:
+      return is_name(field, true);
     case KIND_SERIAL:
       return is_name(field, RECORD_FORMATS[format].folds_serial);
     case KIND_CATALOGUE_TEXT:
@@ -124,12 +140,27 @@ bool kind_holds(record_kind_t kind, record_format_t format, const csv_field_t& f
       return is_printable(field);
     case KIND_RESULT:
       return is_result(field, format);
+    case KIND_ABORTED_BY:
+      return empty || is_one_of(field, ABORT_NAMES);
+    case KIND_REFERS_TO:
+    case KIND_BENCH_DIGEST:
+    case KIND_SEAL:
+      return empty || record_is_digest(field);
+    case KIND_REASON:
+      return empty || is_accepted_reason(field.text, field.length);
     case KIND_REFUSED_ENTRIES:
-      return is_refused_entries(field.text, field.length);
+      return is_refused_entries(field.text, field.length,
+                                format == RECORD_FORMAT_1_2 ? CUT_ANYWHERE : CUT_AFTER_AN_ENTRY);
+    case KIND_INSTRUMENT:
+      return empty || is_name(field, false);
+    case KIND_DAY:
+      return empty || is_day_text(field.text, field.length);
     case KIND_PLATFORM:
-      return is_platform(field);
+      return is_one_of(field, HOST_PLATFORMS);
     case KIND_DIGEST:
       return record_is_digest(field);
+    case KIND_KEY_ID:
+      return empty || (field.length == 16 && record_is_hex(field));
     case KIND_PRESSURE_UNIT:
     case KIND_YES_NO:
     case KIND_NUMBER:
@@ -145,10 +176,23 @@ record_kind_t fault_group(record_kind_t kind) {
   return kind == KIND_SIDE_TEXT ? KIND_CATALOGUE_TEXT : kind;
 }
 
+// Writes the first count words as the list "a, b or c".
+template <std::size_t N>
+void list_words(char* text, std::size_t size, const char* const (&words)[N], const char* joint,
+                std::size_t count = N) {
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < count && used < size; i++) {
+    const char* separator = i == 0 ? "" : i + 1 == count ? joint : ", ";
+    const int n = std::snprintf(text + used, size - used, "%s%s", separator, words[i]);
+    if (n > 0) used += static_cast<std::size_t>(n);
+  }
+}
+
 // Writes the fault of a field that its kind does not hold, once per row
 // for all the fields of its group; false for the kinds judged elsewhere.
 bool kind_fault(record_kind_t kind, record_format_t format, char (&text)[256]) {
   const char* words = nullptr;
+  char list[160];
   switch (kind) {
     case KIND_TIME:
       words = "a time that is not ISO 8601 to the second with its offset";
@@ -156,8 +200,17 @@ bool kind_fault(record_kind_t kind, record_format_t format, char (&text)[256]) {
     case KIND_HOST_TEXT:
       words = "a station name that is not printable ASCII";
       break;
+    case KIND_COMPUTER_TEXT:
+      words = "a computer name that is not printable ASCII";
+      break;
+    case KIND_OPERATOR_ID:
+      words = "an operator ID that the prompt refuses, or not in capitals";
+      break;
     case KIND_NAME:
       words = "an operator name that the prompt refuses";
+      break;
+    case KIND_WORK_ORDER:
+      words = "a work order number that the prompt refuses, or not in capitals";
       break;
     case KIND_SERIAL:
       words = RECORD_FORMATS[format].folds_serial
@@ -169,23 +222,48 @@ bool kind_fault(record_kind_t kind, record_format_t format, char (&text)[256]) {
       words = "no unit or part number, or a unit, part number or side that is not printable ASCII";
       break;
     case KIND_RESULT:
-      (void)std::snprintf(text, sizeof text, "a result that is not %s, %s or %s",
-                          result_name(RESULT_PASSED), result_name(RESULT_FAILED),
-                          result_name(RESULT_ABORTED));
+      // ABORTED is named for 1.1 too, whose rows had none: its fault's words
+      // are as they were.
+      list_words(list, sizeof list, RESULT_NAMES, " or ", RECORD_FORMATS[format].voids ? 4 : 3);
+      (void)std::snprintf(text, sizeof text, "a result that is not %s", list);
       return true;
+    case KIND_ABORTED_BY:
+      list_words(list, sizeof list, ABORT_NAMES, " or ");
+      (void)std::snprintf(text, sizeof text, "an aborted_by that is none of %s", list);
+      return true;
+    case KIND_REFERS_TO:
+      words = "a refers_to that is not 64 hex digits";
+      break;
+    case KIND_REASON:
+      words = "a reason that is not 1 to 200 characters of printable ASCII";
+      break;
     case KIND_REFUSED_ENTRIES:
       words = "refused entries that are not PROMPT=TEXT entries";
+      break;
+    case KIND_INSTRUMENT:
+      words = "an instrument ID that the bench file's rule refuses";
+      break;
+    case KIND_DAY:
+      words = "a date that is not a day of the calendar as YYYY-MM-DD";
+      break;
+    case KIND_BENCH_DIGEST:
+      words = "a bench digest that is not 64 hex digits";
       break;
     case KIND_VERSION:
       words = "no program version";
       break;
     case KIND_PLATFORM:
-      static_assert(std::size(HOST_PLATFORMS) == 2, "the words name both platforms");
-      (void)std::snprintf(text, sizeof text, "a platform that is neither %s nor %s",
-                          HOST_PLATFORMS[0], HOST_PLATFORMS[1]);
+      list_words(list, sizeof list, HOST_PLATFORMS, " nor ");
+      (void)std::snprintf(text, sizeof text, "a platform that is neither %s", list);
       return true;
     case KIND_DIGEST:
       words = "a catalogue digest that is not 64 hex digits";
+      break;
+    case KIND_KEY_ID:
+      words = "a key_id that is not 16 hex digits";
+      break;
+    case KIND_SEAL:
+      words = "a seal that is not 64 hex digits";
       break;
     case KIND_PRESSURE_UNIT:
     case KIND_YES_NO:
@@ -203,6 +281,9 @@ struct row_check_t {
   const csv_field_t* fields;
   const record_fault_sink_t* faults;
   bool ok;
+
+  // True when the format has the column.
+  bool has(record_column_t column) const { return record_has(format, column); }
 
   // The row's field of the column (the format must have it).
   const csv_field_t& operator[](record_column_t column) const {
@@ -223,13 +304,19 @@ void fault(row_check_t* check, const char* format, ...) {
   check->ok = false;
 }
 
+// Names a field that is missing where the row needs it, or there where it
+// has no place.
+void fault_place(row_check_t* check, record_column_t column, bool there) {
+  fault(check, "%s %s", RECORD_COLUMNS[column].name, there ? "where it has no place" : "missing");
+}
+
 // Holds every field whose kind can be judged alone; each kind's fault
 // once, in the order of the kinds.
 void check_kinds(row_check_t* check) {
   bool wrong[KIND_CHAIN + 1] = {};
   for (int c = 0; c < COLUMN_COUNT; c++) {
     const auto column = static_cast<record_column_t>(c);
-    if (!record_has(check->format, column)) continue;
+    if (!check->has(column)) continue;
     const record_kind_t kind = RECORD_COLUMNS[c].kind;
     if (!kind_holds(kind, check->format, (*check)[column])) wrong[fault_group(kind)] = true;
   }
@@ -241,8 +328,9 @@ void check_kinds(row_check_t* check) {
 
 // Holds the fields that hang on the side: its pressure unit and density
 // correction, and the numbers, in the order the prompts ask for them (an
-// aborted test keeps the readings it reached, and no result of the method).
-void check_side_fields(row_check_t* check, bool aborted) {
+// aborted test keeps the readings it reached, and no result of the
+// method; a VOID none). Notes which readings the row holds.
+void check_side_fields(row_check_t* check, row_type_t type, bool (&read)[COLUMN_COUNT]) {
   const row_check_t& f = *check;
   const bool chosen = f[COLUMN_SIDE].length > 0;
   const bool yes = record_field_is(f[COLUMN_DENSITY_CORRECTED], yes_no_name(true));
@@ -253,27 +341,63 @@ void check_side_fields(row_check_t* check, bool aborted) {
   if (chosen && !yes && !record_field_is(f[COLUMN_DENSITY_CORRECTED], yes_no_name(false)))
     fault(check, "a density correction that is neither %s nor %s", yes_no_name(true),
           yes_no_name(false));
-  if (!chosen &&
-      (!aborted || f[COLUMN_PRESSURE_UNIT].length > 0 || f[COLUMN_DENSITY_CORRECTED].length > 0))
+  if (!chosen && (type != ROW_ABORTED || f[COLUMN_PRESSURE_UNIT].length > 0 ||
+                  f[COLUMN_DENSITY_CORRECTED].length > 0))
     fault(check, "no side, or a pressure unit and density correction without one");
-  const bool judged = !aborted;
   bool reached = true;  // every reading before this one is there
   for (int c = 0; c < COLUMN_COUNT; c++) {
     const auto column = static_cast<record_column_t>(c);
-    if (RECORD_COLUMNS[c].kind != KIND_NUMBER || !record_has(check->format, column)) continue;
+    if (RECORD_COLUMNS[c].kind != KIND_NUMBER || !check->has(column)) continue;
     const csv_field_t& field = f[column];
-    const char* name = RECORD_COLUMNS[c].name;
-    const number_place_t place = number_place(RECORD_COLUMNS[c].need, chosen, yes, judged);
+    const number_place_t place = number_place(RECORD_COLUMNS[c].need, chosen, yes, type);
     const bool there = field.length > 0;
     double value = 0.0;
     if (there && !is_number_written(field, &value))
-      fault(check, "%s %.*s is not a number written in full", name,
+      fault(check, "%s %.*s is not a number written in full", RECORD_COLUMNS[c].name,
             static_cast<int>(field.length < 40 ? field.length : 40), field.text);
-    const bool must = place.belongs && (judged || !place.reading);
+    const bool must = place.belongs && (type == ROW_COMPLETED || !place.reading);
     const bool may = must || (place.belongs && reached);
-    if ((there && !may) || (!there && must))
-      fault(check, "%s %s", name, there ? "where it has no place" : "missing");
+    if ((there && !may) || (!there && must)) fault_place(check, column, there);
     if (place.reading) reached = reached && there;
+    read[c] = there;
+  }
+}
+
+// The column of the reading's number.
+record_column_t reading_column(uint8_t reading) {
+  static constexpr record_column_t COLUMNS[] = {COLUMN_AIRFLOW, COLUMN_STATIC_INLET_PRESSURE,
+                                                COLUMN_BAROMETRIC_PRESSURE, COLUMN_AIR_TEMPERATURE};
+  return COLUMNS[reading];
+}
+
+// Holds the fields that a row of a bench, a re-test, a VOID, an aborted
+// test or a seal needs together: each is there where the others say it
+// must be, and nowhere else.
+void check_row_rules(row_check_t* check, row_type_t type, const bool (&read)[COLUMN_COUNT]) {
+  const row_check_t& f = *check;
+  if (check->has(COLUMN_ABORTED_BY) && (f[COLUMN_ABORTED_BY].length > 0) != (type == ROW_ABORTED))
+    fault_place(check, COLUMN_ABORTED_BY, type != ROW_ABORTED);
+  if (check->has(COLUMN_REFERS_TO)) {
+    const bool refers = f[COLUMN_REFERS_TO].length > 0;
+    if (refers != (f[COLUMN_REASON].length > 0))
+      fault(check, "%s",
+            refers ? "a refers_to without its reason" : "a reason without a refers_to");
+    if (type == ROW_VOID && !refers) fault_place(check, COLUMN_REFERS_TO, false);
+    if (type == ROW_VOID && f[COLUMN_SIDE].length == 0) fault_place(check, COLUMN_SIDE, false);
+  }
+  const bool bench = check->has(COLUMN_BENCH_SHA256) && f[COLUMN_BENCH_SHA256].length > 0;
+  if (check->has(COLUMN_OPERATOR_ID) && (f[COLUMN_OPERATOR_ID].length > 0) != bench)
+    fault_place(check, COLUMN_OPERATOR_ID, !bench);
+  for (int c = 0; c < COLUMN_COUNT; c++) {
+    const auto column = static_cast<record_column_t>(c);
+    if (RECORD_COLUMNS[c].need != NEED_INSTRUMENT || !check->has(column)) continue;
+    const bool must = bench && read[reading_column(RECORD_COLUMNS[c].reading)];
+    if ((f[column].length > 0) != must) fault_place(check, column, !must);
+  }
+  if (check->has(COLUMN_SEAL)) {
+    const bool key = f[COLUMN_KEY_ID].length > 0, day = f[COLUMN_SEAL_DAY].length > 0;
+    if (key != day || key != (f[COLUMN_SEAL].length > 0))
+      fault(check, "a seal without its key_id and seal_day, or part of them without a seal");
   }
 }
 
@@ -289,7 +413,8 @@ void record_values_set_side(record_values_t* values, const air_passage_data_t* s
 
 void record_values_set_result(record_values_t* values, record_result_t result) {
   values->result = result_name(result);
-  values->judged = result != RESULT_ABORTED;
+  values->judged = result == RESULT_PASSED || result == RESULT_FAILED;
+  values->voided = result == RESULT_VOID;
 }
 
 void record_make_row(record_row_t* row, const record_values_t& values) {
@@ -297,15 +422,17 @@ void record_make_row(record_row_t* row, const record_values_t& values) {
   row_sink_t fill{row, false};
   const byte_sink_t sink{fill_row, &fill};
   const bool chosen = values.side != nullptr;
+  const row_type_t type = values.voided ? ROW_VOID : values.judged ? ROW_COMPLETED : ROW_ABORTED;
   int reading = 0;  // the readings met so far, in the order they are asked
   bool first = true;
   for (const record_column_info_t& column : RECORD_COLUMNS) {
     if ((column.formats & (1U << RECORD_FORMAT_WRITTEN)) == 0) continue;
-    if (column.kind == KIND_CHAIN) {
-      csv_text(sink, "");  // the comma before chain_sha256
-    } else if (column.kind == KIND_NUMBER) {
-      const number_place_t place =
-          number_place(column.need, chosen, values.corrected, values.judged);
+    if (column.kind == KIND_CHAIN || column.need == NEED_SEAL) {
+      csv_text(sink, "");  // the comma before the fields written under the lock
+      break;
+    }
+    if (column.kind == KIND_NUMBER) {
+      const number_place_t place = number_place(column.need, chosen, values.corrected, type);
       if (place.reading) reading++;
       csv_number_or_empty(sink, place.belongs && (!place.reading || reading <= values.readings),
                           values.*column.number);
@@ -316,6 +443,12 @@ void record_make_row(record_row_t* row, const record_values_t& values) {
     first = false;
   }
   if (fill.overflow) row->length = 0;
+  row->seal_day[0] = '\0';
+  if (values.recorded_at != nullptr &&
+      is_time_text(values.recorded_at, std::strlen(values.recorded_at))) {
+    std::memcpy(row->seal_day, values.recorded_at, DAY_TEXT_LENGTH);
+    row->seal_day[DAY_TEXT_LENGTH] = '\0';
+  }
 }
 
 bool record_number_of(const csv_field_t& field, double* value) {
@@ -334,15 +467,28 @@ bool record_is_digest(const csv_field_t& field) {
   return field.length == SHA256_HEX_SIZE - 1 && record_is_hex(field);
 }
 
+bool record_torn(record_format_t format, bool split_whole, int count, const csv_field_t* fields) {
+  const record_layout_t& layout = RECORD_LAYOUTS[format];
+  if (count < layout.columns) return true;
+  if (!split_whole || count != layout.columns || !RECORD_FORMATS[format].chained) return false;
+  const csv_field_t& chain = fields[layout.position[COLUMN_CHAIN_SHA256]];
+  return chain.length < RECORD_CHAIN_SIZE && record_is_hex(chain);
+}
+
 bool record_check_fields(record_format_t format, const csv_field_t* fields,
                          const record_fault_sink_t& faults, record_result_t* result) {
   row_check_t check{format, fields, &faults, true};
   check_kinds(&check);
   const csv_field_t& result_field = check[COLUMN_RESULT];
-  const bool passed = record_field_is(result_field, result_name(RESULT_PASSED));
-  const bool failed = record_field_is(result_field, result_name(RESULT_FAILED));
-  *result = passed ? RESULT_PASSED : failed ? RESULT_FAILED : RESULT_ABORTED;
+  *result = RESULT_ABORTED;
+  for (const record_result_t r : {RESULT_PASSED, RESULT_FAILED, RESULT_VOID})
+    if (record_field_is(result_field, result_name(r))) *result = r;
   if (!is_result(result_field, format)) return false;
-  check_side_fields(&check, !passed && !failed);
+  const row_type_t type = *result == RESULT_VOID      ? ROW_VOID
+                          : *result == RESULT_ABORTED ? ROW_ABORTED
+                                                      : ROW_COMPLETED;
+  bool read[COLUMN_COUNT] = {};
+  check_side_fields(&check, type, read);
+  check_row_rules(&check, type, read);
   return check.ok;
 }

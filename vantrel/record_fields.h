@@ -14,14 +14,27 @@
 #include "vantrel/crypto.h"
 #include "vantrel/csv.h"
 #include "vantrel/record_columns.h"
+#include "vantrel/time_text.h"
 
-// How a test ended, as its row says.
-enum record_result_t { RESULT_PASSED, RESULT_FAILED, RESULT_ABORTED };
+// How a test ended, as its row says; a VOID row takes an earlier one back.
+enum record_result_t { RESULT_PASSED, RESULT_FAILED, RESULT_ABORTED, RESULT_VOID };
 
 // The result column's words.
-constexpr const char* result_name(record_result_t result) {
-  return result == RESULT_PASSED ? "PASSED" : result == RESULT_FAILED ? "FAILED" : "ABORTED";
-}
+constexpr const char* RESULT_NAMES[] = {"PASSED", "FAILED", "ABORTED", "VOID"};
+constexpr const char* result_name(record_result_t result) { return RESULT_NAMES[result]; }
+
+// What ended an aborted test, as its row's aborted_by says.
+enum record_abort_t {
+  ABORT_QUIT,           // q, Q or 65535 typed
+  ABORT_END_OF_INPUT,   // the input ended
+  ABORT_INTERRUPT,      // SIGINT; Ctrl-C or Ctrl-Break at a Windows console
+  ABORT_TERMINATE,      // SIGTERM
+  ABORT_HANGUP,         // SIGHUP; a Windows console window closed
+  ABORT_OUTPUT_FAILED,  // standard output could not be written
+  ABORT_COUNT
+};
+constexpr const char* ABORT_NAMES[ABORT_COUNT] = {"quit",      "end_of_input", "interrupt",
+                                                  "terminate", "hangup",       "output_failed"};
 
 // The density correction column's words.
 constexpr const char* yes_no_name(bool yes) { return yes ? "yes" : "no"; }
@@ -33,14 +46,30 @@ void record_values_set_side(record_values_t* values, const air_passage_data_t* s
 // Sets the row's result, and with it whether the method's results are in it.
 void record_values_set_result(record_values_t* values, record_result_t result);
 
+// The first column of a format's rows that is written under the lock.
+constexpr int record_first_locked(record_format_t format) {
+  for (int c = 0; c < COLUMN_COUNT; c++)
+    if (record_has(format, static_cast<record_column_t>(c)) &&
+        (RECORD_COLUMNS[c].need == NEED_SEAL || RECORD_COLUMNS[c].kind == KIND_CHAIN))
+      return RECORD_LAYOUTS[format].position[c];
+  return RECORD_LAYOUTS[format].columns;
+}
+static_assert(record_first_locked(RECORD_FORMAT_WRITTEN) ==
+                  RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].columns - 4,
+              "the seal's three fields and the chain end the row, as the lock writes them");
+
 // One row as it is made: its bytes up to and including the comma before
-// chain_sha256, which is worked out under the lock from the line it
-// follows, and the room for that field and the CR LF.
+// the fields written under the lock (key_id, seal_day, seal and
+// chain_sha256), which are worked out from the row it follows, and the
+// room for those and the CR LF.
 constexpr std::size_t RECORD_ROW_SIZE = 4096;
 constexpr std::size_t RECORD_CHAIN_SIZE = SHA256_HEX_SIZE - 1;
+constexpr std::size_t RECORD_LOCKED_SIZE =
+    16 + 1 + 10 + 1 + RECORD_CHAIN_SIZE + 1 + RECORD_CHAIN_SIZE + 2;
 struct record_row_t {
   char text[RECORD_ROW_SIZE];
-  std::size_t length;  // 0: the values did not fit
+  std::size_t length;            // 0: the values did not fit
+  char seal_day[DAY_TEXT_SIZE];  // the local date of its recorded_at, which seals it
 };
 
 // The row of one test's values, in the written format's column order.
@@ -58,6 +87,12 @@ bool record_number_of(const csv_field_t& field, double* value);
 
 // True for 64 lower-case hexadecimal digits.
 bool record_is_digest(const csv_field_t& field);
+
+// True for a line of the format that is a row cut short (by a crash, a
+// power loss), given how it split: fewer fields than the format's rows
+// have, or all of them, split whole, with the chain cut short. The one
+// rule for the row that a new one follows and for --check.
+bool record_torn(record_format_t format, bool split_whole, int count, const csv_field_t* fields);
 
 namespace record_fields_detail {
 // 1 for each byte that is a lower-case hexadecimal digit.
@@ -89,7 +124,7 @@ struct record_fault_sink_t {
 
 // Holds the fields of a row of the format to their kinds and to what its
 // result needs, naming each fault; false when any is wrong. *result is the
-// row's result when that field is right (ABORTED otherwise).
+// row's result when that field is one of the format's (ABORTED otherwise).
 bool record_check_fields(record_format_t format, const csv_field_t* fields,
                          const record_fault_sink_t& faults, record_result_t* result);
 

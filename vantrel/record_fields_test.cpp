@@ -16,21 +16,34 @@ using record_fixture::sides;
 using record_fixture::text_of;
 using record_fixture::values;
 
-TEST(RecordRow, HoldsEveryColumnInOrderUpToTheChain) {
+// A row up to the fields written under the lock (key_id, seal_day, seal,
+// chain_sha256), in the written format's order: a corrected and an
+// uncorrected test of a bench run, a re-test with its reason.
+TEST(RecordRow, HoldsEveryColumnInOrderUpToTheSeal) {
   record_row_t row;
   record_make_row(&row, values(&sides[0], "SN-1", true));
   EXPECT_EQ(text_of(row),
-            "2026-12-31T09:12:41+05:45,2026-12-31T09:14:03+05:45,bench-7,Jane O'Neil,"
-            "Fixture Unit CMM 00-00-00,1234-5,SN-1,\"Cold, \"\"A\"\" Side\",KPA,yes,12.5,0.75,"
-            "1013.25,20,0.7408445962653479,1.0606601717798212,PASSED,,1.1.0+e163983,linux-x86_64,"
-            "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,");
-  // No barometric pressure, temperature or correction where none is asked.
-  record_make_row(&row, values(&sides[1], "SN-2", false));
+            "2026-12-31T09:12:41+05:45,2026-12-31T09:14:03+05:45,BENCH-7,PC-12,JO,Jane O'Neil,"
+            "WO-7,Fixture Unit CMM 00-00-00,1234-5,SN-1,\"Cold, \"\"A\"\" Side\",KPA,yes,12.5,"
+            "0.75,1013.25,20,0.7408445962653479,1.0606601717798212,PASSED,,,,,FM-1,2027-03-31,"
+            "PG-K,2027-01-05,BA-2,2027-06-30,TT-3,2027-02-28,"
+            "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb,1.1.0+e163983,"
+            "linux-x86_64,0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,");
+  EXPECT_STREQ(row.seal_day, "2026-12-31") << "the local date it was recorded";
+  // No barometric pressure, temperature, correction or their instruments
+  // where none is asked; a re-test names the row it follows, and why.
+  record_values_t retest = values(&sides[1], "SN-2", false);
+  retest.refers_to = "7437b6963d394443f835e2fa7bb096a40762d9b6cb66fabfdc5c7ec8b00f421c";
+  retest.reason = "seal replaced, see WO-7";
+  record_make_row(&row, retest);
   EXPECT_EQ(text_of(row),
-            "2026-12-31T09:12:41+05:45,2026-12-31T09:14:03+05:45,bench-7,Jane O'Neil,"
-            "Fixture Unit CMM 00-00-00,1234-5,SN-2,Hot Side,PSIG,no,12.5,0.75,,,,"
-            "1.0606601717798212,FAILED,,1.1.0+e163983,linux-x86_64,"
-            "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,");
+            "2026-12-31T09:12:41+05:45,2026-12-31T09:14:03+05:45,BENCH-7,PC-12,JO,Jane O'Neil,"
+            "WO-7,Fixture Unit CMM 00-00-00,1234-5,SN-2,Hot Side,PSIG,no,12.5,0.75,,,,"
+            "1.0606601717798212,FAILED,,"
+            "7437b6963d394443f835e2fa7bb096a40762d9b6cb66fabfdc5c7ec8b00f421c,"
+            "\"seal replaced, see WO-7\",,FM-1,2027-03-31,PG-P,2027-01-05,,,,,"
+            "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb,1.1.0+e163983,"
+            "linux-x86_64,0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,");
 }
 
 // An aborted test holds what was accepted up to then, in the order it was
@@ -41,11 +54,11 @@ TEST(RecordRow, OfAnAbortedTestHoldsWhatWasAcceptedOnly) {
     int readings;
     const char* fields;  // from side to refused_entries
   } cases[] = {
-      {nullptr, 0, ",,,,,,,,,ABORTED,"},
-      {&sides[0], 0, "\"Cold, \"\"A\"\" Side\",KPA,yes,,,,,,,ABORTED,"},
-      {&sides[0], 1, "\"Cold, \"\"A\"\" Side\",KPA,yes,12.5,,,,,,ABORTED,"},
-      {&sides[0], 3, "\"Cold, \"\"A\"\" Side\",KPA,yes,12.5,0.75,1013.25,,,,ABORTED,"},
-      {&sides[1], 2, "Hot Side,PSIG,no,12.5,0.75,,,,,ABORTED,"},
+      {nullptr, 0, ",,,,,,,,,ABORTED,quit,,,"},
+      {&sides[0], 0, "\"Cold, \"\"A\"\" Side\",KPA,yes,,,,,,,ABORTED,quit,,,"},
+      {&sides[0], 1, "\"Cold, \"\"A\"\" Side\",KPA,yes,12.5,,,,,,ABORTED,quit,,,"},
+      {&sides[0], 3, "\"Cold, \"\"A\"\" Side\",KPA,yes,12.5,0.75,1013.25,,,,ABORTED,quit,,,"},
+      {&sides[1], 2, "Hot Side,PSIG,no,12.5,0.75,,,,,ABORTED,quit,,,"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fields);
@@ -53,6 +66,7 @@ TEST(RecordRow, OfAnAbortedTestHoldsWhatWasAcceptedOnly) {
     record_values_set_side(&v, c.side);
     v.readings = c.readings;
     record_values_set_result(&v, RESULT_ABORTED);
+    v.aborted_by = ABORT_NAMES[ABORT_QUIT];
     record_row_t row;
     record_make_row(&row, v);
     const std::string before = "Fixture Unit CMM 00-00-00,1234-5,SN-1,";

@@ -40,11 +40,19 @@ struct removed_at_end {
   removed_at_end& operator=(const removed_at_end&) = delete;
 };
 
-// The row as the file holds it after the line that ends in previous.
-std::string chained(const std::string& previous, const record_row_t& row) {
+// The row as the file holds it after the row (or header) that ends in
+// previous: unsealed unless its seal's three fields are given.
+std::string chained(const std::string& previous, const record_row_t& row,
+                    const std::string& seal_fields = ",,,") {
   const std::string tail = previous.substr(previous.size() > 64 ? previous.size() - 64 : 0);
-  return text_of(row) + sha256_text(tail + text_of(row)) + "\r\n";
+  return text_of(row) + seal_fields + sha256_text(tail + text_of(row) + seal_fields) + "\r\n";
 }
+
+// A sealer that seals nothing.
+const record_sealer_t UNSEALED{nullptr, nullptr};
+
+// How long a row is in the file, unsealed, with its CR LF.
+std::size_t unsealed_length(const record_row_t& row) { return chained("", row).size(); }
 
 const std::string HEADER(record_header_text(RECORD_FORMAT_WRITTEN));
 
@@ -64,23 +72,23 @@ TEST(RecordRow, ThatDoesNotFitIsRefusedNotCut) {
   record_make_row(&row, v);
   EXPECT_EQ(row.length, 0U);
   record_reason_t reason;
-  EXPECT_EQ(record_append(file.path, row, fresh(), &reason), APPEND_FAILED);
+  EXPECT_EQ(record_append(file.path, row, UNSEALED, fresh(), &reason), APPEND_FAILED);
   EXPECT_STREQ(reason, "the row is longer than 4096 bytes");
   EXPECT_EQ(std::fopen(file.path, "rb"), nullptr) << "no file made for it";
 }
 
-// Each row is chained to the line before it, the header's last 64
-// characters for the first; a torn line gets its line break, and the next
-// row is chained to what it holds.
-TEST(RecordRow, EachRowIsChainedToTheLineBeforeIt) {
+// Each row is chained to the row before it, the header's last 64
+// characters for the first; a torn line gets its line break, and is passed
+// over: the next row is chained to the last whole row before it.
+TEST(RecordRow, EachRowIsChainedToTheLastWholeRowBeforeIt) {
   const removed_at_end file("record_row_chain_test.csv");
   record_row_t first, second, third;
   record_make_row(&first, values(&sides[0], "SN-1", true));
   record_make_row(&second, values(&sides[0], "SN-1", true));
   record_make_row(&third, values(&sides[1], "SN-2", true));
   record_reason_t reason;
-  ASSERT_EQ(record_append(file.path, first, fresh(), &reason), APPEND_DONE) << reason;
-  ASSERT_EQ(record_append(file.path, second, fresh(), &reason), APPEND_DONE) << reason;
+  ASSERT_EQ(record_append(file.path, first, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
+  ASSERT_EQ(record_append(file.path, second, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
   const std::string one = chained(HEADER, first);
   const std::string two = chained(one.substr(0, one.size() - 2), second);
   EXPECT_EQ(file_text(file.path), HEADER + "\r\n" + one + two);
@@ -89,10 +97,51 @@ TEST(RecordRow, EachRowIsChainedToTheLineBeforeIt) {
     std::ofstream torn(file.path, std::ios::binary | std::ios::app);
     torn << "2026-12-31T09:12:41+05:45,bench";
   }
-  ASSERT_EQ(record_append(file.path, third, fresh(), &reason), APPEND_DONE) << reason;
+  ASSERT_EQ(record_append(file.path, third, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
   EXPECT_EQ(file_text(file.path), HEADER + "\r\n" + one + two +
                                       "2026-12-31T09:12:41+05:45,bench\r\n" +
-                                      chained("2026-12-31T09:12:41+05:45,bench", third));
+                                      chained(two.substr(0, two.size() - 2), third));
+}
+
+// What a sealer was handed, and what it gave.
+struct seal_seen_t {
+  std::string day, covered;
+};
+
+// A sealer whose key_id and seal follow from the bytes it is handed, as a
+// bench's HMAC does (here their digest, which the test works out again).
+bool seal_of_digest(void* context, const char* seal_day, const char* previous,
+                    std::size_t previous_length, const char* row, std::size_t row_length,
+                    char (&key_id)[KEY_ID_TEXT_SIZE], char (&seal)[SHA256_HEX_SIZE]) {
+  auto* seen = static_cast<seal_seen_t*>(context);
+  seen->day = seal_day;
+  seen->covered = std::string(previous, previous_length) + std::string(row, row_length) +
+                  "0123456789abcdef," + seal_day + ",";
+  (void)std::snprintf(key_id, sizeof key_id, "0123456789abcdef");
+  (void)std::snprintf(seal, sizeof seal, "%s", sha256_text(seen->covered).c_str());
+  return true;
+}
+
+// A sealed row: its seal covers the row it follows and its own bytes up to
+// the comma before the seal, key_id and seal_day among them; its chain
+// covers the seal too. The day is the local date of its recorded_at.
+TEST(RecordRow, ASealCoversTheRowItFollowsAndItsOwnBytesUpToItself) {
+  const removed_at_end file("record_row_seal_test.csv");
+  record_row_t first, second;
+  record_make_row(&first, values(&sides[0], "SN-1", true));
+  record_make_row(&second, values(&sides[1], "SN-2", true));
+  seal_seen_t seen;
+  const record_sealer_t sealer{seal_of_digest, &seen};
+  record_reason_t reason;
+  ASSERT_EQ(record_append(file.path, first, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
+  const std::string one = chained(HEADER, first);
+  ASSERT_EQ(record_append(file.path, second, sealer, fresh(), &reason), APPEND_DONE) << reason;
+  const std::string previous = one.substr(one.size() - 2 - 64, 64);
+  EXPECT_EQ(seen.day, "2026-12-31");
+  EXPECT_EQ(seen.covered, previous + text_of(second) + "0123456789abcdef,2026-12-31,");
+  const std::string seal_fields = "0123456789abcdef,2026-12-31," + sha256_text(seen.covered) + ",";
+  EXPECT_EQ(file_text(file.path),
+            HEADER + "\r\n" + one + chained(one.substr(0, one.size() - 2), second, seal_fields));
 }
 
 // A retry looks for its row only after an attempt left it in the file,
@@ -104,30 +153,30 @@ TEST(RecordRow, ARetryTrustsOnlyItsOwnChainedRow) {
   record_make_row(&first, values(&sides[0], "SN-1", true));
   record_make_row(&second, values(&sides[1], "SN-2", true));
   record_reason_t reason;
-  ASSERT_EQ(record_append(file.path, first, fresh(), &reason), APPEND_DONE) << reason;
+  ASSERT_EQ(record_append(file.path, first, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
   const std::string after_first = file_text(file.path);
   const uint64_t first_at = HEADER.size() + 2;
-  record_attempt_t left{true, first_at};
-  EXPECT_EQ(record_append(file.path, first, &left, &reason), APPEND_DONE) << reason;
+  record_attempt_t left{true, first_at, unsealed_length(first), ""};
+  EXPECT_EQ(record_append(file.path, first, UNSEALED, &left, &reason), APPEND_DONE) << reason;
   EXPECT_EQ(file_text(file.path), after_first) << "found, not written again";
-  EXPECT_EQ(record_append(file.path, first, fresh(), &reason), APPEND_DONE) << reason;
+  EXPECT_EQ(record_append(file.path, first, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
   const std::string after_again = file_text(file.path);
   EXPECT_GT(after_again.size(), after_first.size()) << "not looked for: written";
   // The same bytes, chained, as the file's last line, but not where the
   // failed attempt wrote: another test's row alike in every value.
-  left = {true, after_again.size()};
-  EXPECT_EQ(record_append(file.path, first, &left, &reason), APPEND_DONE) << reason;
+  left = {true, after_again.size(), unsealed_length(first), ""};
+  EXPECT_EQ(record_append(file.path, first, UNSEALED, &left, &reason), APPEND_DONE) << reason;
   const std::string after_third = file_text(file.path);
   EXPECT_GT(after_third.size(), after_again.size()) << "another test's row: written";
   // Its bytes as the last line where the attempt wrote, but a chain that
   // does not hold: not its own.
-  const std::string forged = text_of(second) + std::string(64, '0') + "\r\n";
+  const std::string forged = text_of(second) + ",,," + std::string(64, '0') + "\r\n";
   {
     std::ofstream out(file.path, std::ios::binary | std::ios::app);
     out << forged;
   }
-  left = {true, after_third.size()};
-  EXPECT_EQ(record_append(file.path, second, &left, &reason), APPEND_DONE) << reason;
+  left = {true, after_third.size(), unsealed_length(second), ""};
+  EXPECT_EQ(record_append(file.path, second, UNSEALED, &left, &reason), APPEND_DONE) << reason;
   EXPECT_EQ(file_text(file.path),
             after_third + forged + chained(forged.substr(0, forged.size() - 2), second));
 }
@@ -179,14 +228,14 @@ TEST(RecordRow, ARowWhoseSyncFailsIsTakenBackAndWrittenAfresh) {
   record_make_row(&first, values(&sides[0], "SN-1", true));
   record_make_row(&second, values(&sides[1], "SN-2", true));
   record_reason_t reason;
-  ASSERT_EQ(record_append(path, first, fresh(), &reason), APPEND_DONE) << reason;
+  ASSERT_EQ(record_append(path, first, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
   const std::string before = file_text(path);
   syncs_before_a_failure = 0;
-  EXPECT_EQ(record_append(path, second, fresh(), &reason), APPEND_FAILED);
+  EXPECT_EQ(record_append(path, second, UNSEALED, fresh(), &reason), APPEND_FAILED);
   EXPECT_STREQ(reason, "cannot save record_row_sync_test.csv to the disk: Input/output error");
   EXPECT_EQ(file_text(path), before);
   syncs = 0;
-  EXPECT_EQ(record_append(path, second, fresh(), &reason), APPEND_DONE) << reason;
+  EXPECT_EQ(record_append(path, second, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
   EXPECT_EQ(file_text(path), before + chained(before.substr(0, before.size() - 2), second));
   EXPECT_EQ(syncs, 1);
 }
@@ -200,13 +249,13 @@ TEST(RecordRow, AFolderSyncThatFailsIsDoneAgainOnRetry) {
   record_make_row(&row, values(&sides[0], "SN-1", true));
   record_reason_t reason;
   syncs_before_a_failure = 1;  // the file's sync passes, the folder's fails
-  EXPECT_EQ(record_append(path, row, fresh(), &reason), APPEND_FAILED);
+  EXPECT_EQ(record_append(path, row, UNSEALED, fresh(), &reason), APPEND_FAILED);
   EXPECT_STREQ(reason,
                "cannot save the folder of record_row_folder_test.csv to the disk: "
                "Input/output error");
   EXPECT_EQ(file_text(path), "");
   syncs = 0;
-  EXPECT_EQ(record_append(path, row, fresh(), &reason), APPEND_DONE) << reason;
+  EXPECT_EQ(record_append(path, row, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
   EXPECT_EQ(file_text(path), HEADER + "\r\n" + chained(HEADER, row));
   EXPECT_EQ(syncs, 2) << "the file's sync and the folder's";
 }

@@ -28,6 +28,15 @@ constexpr double REPEAT_VALUE = USER_COMMAND_REPEAT;
 // Where the prompts note the answers they refuse, or nullptr.
 refused_entries_t* refusals = nullptr;
 
+// How the last prompt that quit was quit.
+quit_cause_t last_quit = QUIT_TYPED;
+
+// Notes that a read ended the input: by an interruption the record caught,
+// or by the input's own end (or its failing for good).
+void _note_end_of_input() {
+  last_quit = host_interruption() != 0 ? QUIT_INTERRUPTED : QUIT_END_OF_INPUT;
+}
+
 // Notes a refused answer where the record keeps them and the prompt is one
 // they name.
 void _note_refusal(const char* prompt, const input_line_t& line) {
@@ -77,17 +86,20 @@ void _get_user_input(double* data, input_line_t* line, const char* refusal_name)
     _print_marker();
     const read_status_t status = read_line(line, take_nothing);
     if (status == READ_END) {
+      _note_end_of_input();
       *data = QUIT_VALUE;
       return;
     }
     if (status == READ_FAILURE) {
       if (_count_read_failure(&failures)) {
+        _note_end_of_input();
         *data = QUIT_VALUE;
         return;
       }
       continue;
     }
     failures = 0;
+    last_quit = QUIT_TYPED;
     if (_is_letter_command(line, 'q', 'Q')) {
       *data = QUIT_VALUE;
       return;
@@ -123,9 +135,9 @@ void _get_user_input(double* data, input_line_t* line, const char* refusal_name)
 }
 
 // Asks for a menu line from 1 to size and writes its 0-based index, or the
-// quit sentinel.
+// quit sentinel; a line the check refuses is asked for again.
 void _get_selection(uint16_t* result, uint8_t size, const char* prompt, const char* error_msg,
-                    const char* refusal_name) {
+                    const char* refusal_name, const selection_check_t* check = nullptr) {
   _print_prompt(prompt);
   for (;;) {
     double value = 0.0;
@@ -139,9 +151,17 @@ void _get_selection(uint16_t* result, uint8_t size, const char* prompt, const ch
     // values outside uint16_t (1e300, inf) and for not-a-number.
     if (value >= 1.0 && value <= static_cast<double>(size)) {
       const uint16_t val = static_cast<uint16_t>(value);
-      if (static_cast<double>(val) == value) {
+      char refusal[SELECTION_REFUSAL_SIZE];
+      if (static_cast<double>(val) == value &&
+          (check == nullptr ||
+           !check->refuses(check->context, static_cast<uint8_t>(val - 1), refusal))) {
         *result = static_cast<uint16_t>(val - 1);
         return;
+      }
+      if (static_cast<double>(val) == value) {
+        output_line(refusal);
+        _note_refusal(refusal_name, line);
+        continue;
       }
     }
     output_line(error_msg);
@@ -149,10 +169,12 @@ void _get_selection(uint16_t* result, uint8_t size, const char* prompt, const ch
   }
 }
 
-// Asks for a value from min to max, both included, and writes it, or 65535.0
-// to quit. A not-a-number fails both comparisons.
+// Asks for a value from min to max, both included, and within the bound
+// where there is one, and writes it, or 65535.0 to quit. A not-a-number
+// fails every comparison.
 void _get_double_in_range(double* result, double min, double max, const char* prompt,
-                          const char* error_msg, const char* refusal_name) {
+                          const char* error_msg, const char* refusal_name,
+                          const reading_bound_t* bound) {
   _print_prompt(prompt);
   for (;;) {
     double value = 0.0;
@@ -162,28 +184,32 @@ void _get_double_in_range(double* result, double min, double max, const char* pr
       *result = QUIT_VALUE;
       return;
     }
-    if (value != REPEAT_VALUE && min <= value && value <= max) {
+    const bool accepted = value != REPEAT_VALUE && min <= value && value <= max;
+    if (accepted && (bound == nullptr || (bound->low <= value && value <= bound->high))) {
       *result = value;
       return;
     }
-    output_line(error_msg);
+    output_line(accepted ? bound->refusal : error_msg);
     _note_refusal(refusal_name, line);
   }
 }
 
-// Asks for a reading within the side's range for it, and writes it, or
-// 65535.0 to quit; a refused answer is noted under the prompt's name.
+// Asks for a reading within the side's range for it (and the bound), and
+// writes it, or 65535.0 to quit; a refused answer is noted under the
+// prompt's name.
 void _get_reading(double* result, const air_passage_data_t& side, reading_t reading,
-                  const char* prompt, const char* error_msg, refused_prompt_t refusal) {
+                  const char* prompt, const char* error_msg, refused_prompt_t refusal,
+                  const reading_bound_t* bound) {
   const reading_range_t range = reading_range(side, reading);
   _get_double_in_range(result, range.low, range.high, prompt, error_msg,
-                       REFUSED_PROMPT_NAMES[refusal]);
+                       REFUSED_PROMPT_NAMES[refusal], bound);
 }
 
-// Asks for a name (an operator's, a serial number) and writes it, or an
-// empty text to quit; the whole line is held to the name rule.
+// Asks for a name (an operator's, a serial number, a work order) and
+// writes it, or an empty text to quit; the whole line is held to the name
+// rule, and to the acceptor where there is one.
 void _get_name(name_text_t* name, const char* prompt, const char* error_msg,
-               const char* refusal_name) {
+               const char* refusal_name, const name_acceptor_t* acceptor = nullptr) {
   _print_prompt(prompt);
   int failures = 0;
   for (;;) {
@@ -193,17 +219,42 @@ void _get_name(name_text_t* name, const char* prompt, const char* error_msg,
     name_judge_start(&judge);
     const read_status_t status = read_line(&line, [&judge](int c) { name_judge_take(&judge, c); });
     if (status == READ_FAILURE && !_count_read_failure(&failures)) continue;
+    if (status != READ_LINE) _note_end_of_input();
     if (status != READ_LINE || _is_letter_command(&line, 'q', 'Q')) {
+      if (status == READ_LINE) last_quit = QUIT_TYPED;
       (*name)[0] = '\0';
       return;
     }
     failures = 0;
-    if (name_judge_accepts(&judge)) {
+    if (name_judge_accepts(&judge) &&
+        (acceptor == nullptr || acceptor->accepts(acceptor->context, judge.text))) {
       std::memcpy(*name, judge.text, judge.length + 1);
       return;
     }
     output_line(error_msg);
     _note_refusal(refusal_name, line);
+  }
+}
+
+// Reads one line for a command prompt, its letters judged by command;
+// USER_COMMAND_QUIT at the end of the input.
+template <typename Judge>
+uint16_t _read_command(Judge command) {
+  int failures = 0;
+  for (;;) {
+    _print_marker();
+    input_line_t line;
+    const read_status_t status = read_line(&line, take_nothing);
+    if (status == READ_FAILURE && !_count_read_failure(&failures)) continue;
+    if (status != READ_LINE) {
+      _note_end_of_input();
+      return USER_COMMAND_QUIT;
+    }
+    failures = 0;
+    last_quit = QUIT_TYPED;
+    const uint16_t chosen = command(line);
+    if (chosen != 0) return chosen;
+    output_literal("Incorrect command. Try again.\n");
   }
 }
 
@@ -258,31 +309,104 @@ void get_heat_exchanger_part_number(uint16_t* num, uint8_t size) {
                  "Incorrect heat exchanger part number. Try again.", nullptr);
 }
 
-void get_heat_exchanger_air_passage_number(uint16_t* num, uint8_t size) {
+void get_heat_exchanger_air_passage_number(uint16_t* num, uint8_t size,
+                                           const selection_check_t* check) {
   _get_selection(num, size, "Enter the heat exchanger air passage number",
                  "Incorrect heat exchanger air passage number. Try again.",
-                 REFUSED_PROMPT_NAMES[REFUSED_SIDE]);
+                 REFUSED_PROMPT_NAMES[REFUSED_SIDE], check);
 }
 
-void get_airflow(double* airflow, const air_passage_data_t* data) {
+void get_airflow(double* airflow, const air_passage_data_t* data, const reading_bound_t* bound) {
   _get_reading(airflow, *data, READING_AIRFLOW, "Enter airflow in LB/MIN",
-               "Incorrect airflow. Try again.", REFUSED_AIRFLOW);
+               "Incorrect airflow. Try again.", REFUSED_AIRFLOW, bound);
 }
 
-void get_airflow_pressure(double* airflow_pressure, const air_passage_data_t* data) {
+void get_airflow_pressure(double* airflow_pressure, const air_passage_data_t* data,
+                          const reading_bound_t* bound) {
   _get_reading(airflow_pressure, *data, READING_STATIC_INLET_PRESSURE,
                data->airflow_pressure_unit == KPA ? "Enter static inlet pressure in KPA"
                                                   : "Enter static inlet pressure in PSIG",
-               "Incorrect static inlet pressure. Try again.", REFUSED_STATIC_INLET_PRESSURE);
+               "Incorrect static inlet pressure. Try again.", REFUSED_STATIC_INLET_PRESSURE, bound);
 }
 
-void get_barometric_pressure(double* barometric_pressure, const air_passage_data_t* data) {
+void get_barometric_pressure(double* barometric_pressure, const air_passage_data_t* data,
+                             const reading_bound_t* bound) {
   _get_reading(barometric_pressure, *data, READING_BAROMETRIC_PRESSURE,
                "Enter barometric pressure in MBAR", "Incorrect barometric pressure. Try again.",
-               REFUSED_BAROMETRIC_PRESSURE);
+               REFUSED_BAROMETRIC_PRESSURE, bound);
 }
 
-void get_airflow_temperature(double* airflow_temperature, const air_passage_data_t* data) {
+void get_airflow_temperature(double* airflow_temperature, const air_passage_data_t* data,
+                             const reading_bound_t* bound) {
   _get_reading(airflow_temperature, *data, READING_AIR_TEMPERATURE, "Enter air temperature in C",
-               "Incorrect air temperature. Try again.", REFUSED_AIR_TEMPERATURE);
+               "Incorrect air temperature. Try again.", REFUSED_AIR_TEMPERATURE, bound);
+}
+
+quit_cause_t prompts_quit_cause() { return last_quit; }
+
+void get_work_order(name_text_t* work_order) {
+  _get_name(work_order, "Enter the work order number", "Incorrect work order number. Try again.",
+            nullptr);
+}
+
+void get_operator_id(name_text_t* id, const name_acceptor_t& known) {
+  _get_name(id, "Enter your operator ID", "Unknown operator ID. Try again.", nullptr, &known);
+}
+
+void get_unit_command(uint16_t* user_command) {
+  output_line("Enter 'n' for another side of this unit, 'r' to REPEAT or 'q' to quit:");
+  *user_command = _read_command([](const input_line_t& line) -> uint16_t {
+    if (_is_letter_command(&line, 'q', 'Q')) return USER_COMMAND_QUIT;
+    if (_is_letter_command(&line, 'r', 'R')) return USER_COMMAND_REPEAT;
+    if (_is_letter_command(&line, 'n', 'N')) return USER_COMMAND_NEXT_SIDE;
+    return 0;
+  });
+}
+
+void get_reason(reason_text_t* reason, const char* question) {
+  _print_prompt(question);
+  int failures = 0;
+  for (;;) {
+    _print_marker();
+    input_line_t line;
+    // The whole line, without the spaces at both ends: a reason may be
+    // longer than the 63 characters a number or a name is judged by.
+    std::size_t length = 0, spaces = 0;
+    bool leading = true, refused = false;
+    const read_status_t status = read_line(&line, [&](int c) {
+      if (c == ' ' && leading) return;
+      leading = false;
+      if (c == ' ') {
+        spaces++;
+        return;
+      }
+      if (c < ' ' || c > '~' || length + spaces + 1 > REASON_LENGTH_MAX) {
+        refused = true;
+        return;
+      }
+      for (; spaces > 0; spaces--) (*reason)[length++] = ' ';
+      (*reason)[length++] = static_cast<char>(c);
+    });
+    if (status == READ_FAILURE && !_count_read_failure(&failures)) continue;
+    if (status != READ_LINE) _note_end_of_input();
+    if (status != READ_LINE || _is_letter_command(&line, 'q', 'Q')) {
+      if (status == READ_LINE) last_quit = QUIT_TYPED;
+      (*reason)[0] = '\0';
+      return;
+    }
+    failures = 0;
+    (*reason)[length] = '\0';
+    if (!refused && length > 0) return;
+    output_literal("Incorrect reason. Try again.\n");
+    _note_refusal(REFUSED_PROMPT_NAMES[REFUSED_REASON], line);
+  }
+}
+
+bool get_confirmation(const char* question) {
+  output_line(question);
+  _print_marker();
+  input_line_t line;
+  const read_status_t status = read_line(&line, take_nothing);
+  if (status != READ_LINE) _note_end_of_input();
+  return status == READ_LINE && _is_letter_command(&line, 'y', 'Y');
 }
