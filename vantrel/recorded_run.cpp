@@ -611,7 +611,7 @@ int recorded_void(const recorded_run_t& run, const char* line) {
   static recording_t recording;  // static: the run's one record, kept off the stack
   static recorded_test_t test;
   static csv_field_t fields[COLUMN_COUNT + 1];
-  static field_text_t texts[7];
+  static field_text_t texts[8];
   recording = recording_t{};
   recording.run = &run;
   recording.bench = run.bench;
