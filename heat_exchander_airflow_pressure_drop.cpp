@@ -76,11 +76,11 @@ constexpr int EXIT_REFUSED = 2;
 
 // --check FILE: the record judged again; its findings, summary and units
 // on standard output, the reason it cannot be read on standard error.
-int check_record(const char* path) {
+int check_record(const char* path, const audit_options_t& options) {
   char digest[SHA256_HEX_SIZE];
   catalogue_digest(program_catalogue, digest);
   record_reason_t reason;
-  const int status = audit_record(path, program_catalogue, digest, &reason);
+  const int status = audit_record(path, program_catalogue, digest, options, &reason);
   if (status == AUDIT_NOT_A_RECORD) print_error(reason);
   return status;
 }
@@ -135,14 +135,25 @@ enum option_index_t {
   OPTION_BENCH,
   OPTION_VOID,
   OPTION_NEW_BENCH_KEY,
-  OPTION_CHECK
+  OPTION_CHECK,
+  OPTION_KEYS,
+  OPTION_CSV
 };
+// clang-format off
 constexpr command_option_t OPTIONS[] = {
-    {"--version", nullptr, nullptr},       {"--catalogue", nullptr, nullptr},
-    {"--help", nullptr, nullptr},          {"--record", "FILE", "a file name"},
-    {"--bench", "FILE", "a file name"},    {"--void", "LINE", "a line number"},
-    {"--new-bench-key", nullptr, nullptr}, {"--check", "FILE", "a file name"},
+    {"--version",       nullptr,    nullptr},
+    {"--catalogue",     nullptr,    nullptr},
+    {"--help",          nullptr,    nullptr},
+    {"--record",        "FILE",     "a file name"},
+    {"--bench",         "FILE",     "a file name"},
+    {"--void",          "LINE",     "a line number"},
+    {"--new-bench-key", nullptr,    nullptr},
+    {"--check",         "FILE",     "a file name"},
+    {"--keys",          "REGISTER", "a file name"},
+    {"--csv",           "DIR",      "a folder name"},
 };
+// clang-format on
+static_assert(std::size(OPTIONS) == OPTION_CSV + 1, "a row for every option, in its order");
 static_assert(std::size(OPTIONS) <= COMMAND_OPTIONS_MAX, "every option has its bit");
 
 constexpr command_options_t with(option_index_t option) { return command_option_bit(option); }
@@ -243,7 +254,8 @@ int run_new_bench_key(const command_line_t& line) {
 
 int run_check(const command_line_t& line) {
   if (!start_crypto()) return 1;
-  return check_record(line.values[OPTION_CHECK]);
+  const audit_options_t options{line.values[OPTION_KEYS], line.values[OPTION_CSV]};
+  return check_record(line.values[OPTION_CHECK], options);
 }
 
 // The forms of the command line, in the order --help lists them; the
@@ -272,9 +284,12 @@ constexpr command_form_t FORMS[] = {
      with(OPTION_BENCH) | with(OPTION_NEW_BENCH_KEY), "--bench FILE --new-bench-key",
      "make the bench's key file, and print its line for the quality\n"
      "department's key register\n"},
-    {run_check, with(OPTION_CHECK), with(OPTION_CHECK), "--check FILE, --check=FILE",
-     "check a test record: every row's format and chain, every\n"
-     "verdict judged again, every unit's state; changes nothing\n"},
+    {run_check, with(OPTION_CHECK), with(OPTION_CHECK) | with(OPTION_KEYS) | with(OPTION_CSV),
+     "--check FILE [--keys REGISTER] [--csv DIR]",
+     "check a test record: every row's format, chain and seal (held\n"
+     "to the key register with --keys), every verdict judged again,\n"
+     "every unit's state; changes nothing; with --csv, also writes\n"
+     "DIR/units.csv and DIR/findings.csv\n"},
     {run_help, with(OPTION_HELP), with(OPTION_HELP), "--help", "print this help\n"},
 };
 

@@ -289,6 +289,30 @@ int run_on(const uint8_t* data, std::size_t size, const char* option, char* file
   return status;
 }
 
+// True when every finding of the check's output is that this build,
+// from changed sources or a source archive, is one no commit names: the
+// finding every row of such a build has, and no fault of the run.
+bool only_unidentified_build(const char* audit) {
+  char own[256];
+  (void)std::snprintf(own, sizeof own, ": program_version %s is a build that no commit names",
+                      program_version);
+  const bool unidentified = std::strstr(program_version, "-dirty.") != nullptr ||
+                            std::strstr(program_version, "+sources.") != nullptr;
+  bool any = false;
+  for (const char* line = audit; *line != '\0';) {
+    const char* end = std::strchr(line, '\n');
+    const std::size_t length =
+        end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
+    if (std::strncmp(line, "line ", 5) == 0) {
+      const char* found = std::strstr(line, own);
+      if (!unidentified || found == nullptr || found > line + length) return false;
+      any = true;
+    }
+    line += length + (end != nullptr ? 1 : 0);
+  }
+  return any;
+}
+
 void check_dialogue(const uint8_t* data, std::size_t size, bool record) {
   char record_path[64] = "";
   if (record && !temporary_record(record_path)) std::abort();
@@ -331,7 +355,8 @@ void check_dialogue(const uint8_t* data, std::size_t size, bool record) {
     // The record the run made passes the auditor's check.
     char* audit = nullptr;
     std::size_t audit_size = 0;
-    if (text_size > 0 && run_on(nullptr, 0, "--check", record_path, &audit, &audit_size) != 0)
+    if (text_size > 0 && run_on(nullptr, 0, "--check", record_path, &audit, &audit_size) != 0 &&
+        !only_unidentified_build(audit))
       finding("the record does not pass --check", audit);
     std::free(audit);
     std::free(text);

@@ -83,6 +83,19 @@ inline std::string version_under_test() {
   const std::string line = version_line_value("heat_exchander_airflow_pressure_drop ");
   return line.substr(0, line.find(' '));
 }
+// A build from uncommitted sources or a source archive, whose every row
+// --check names as built by no commit.
+inline bool build_is_unidentified() {
+  const std::string version = version_under_test();
+  return version.find("-dirty.") != std::string::npos ||
+         version.find("+sources.") != std::string::npos;
+}
+// The text of that finding, which tests of other findings pass over when
+// the build under test is such a build.
+inline bool is_unidentified_build_finding(const std::string& line) {
+  return build_is_unidentified() && line.find(": program_version " + version_under_test() +
+                                              " is a build that no commit") != std::string::npos;
+}
 inline std::string digest_under_test() {
   const std::string digest = version_line_value("catalogue sha256 ");
   return digest.size() == 64 ? digest : "(no digest in --version)";

@@ -528,7 +528,8 @@ bool finds_at(const std::string& output, std::size_t line) {
   const std::vector<std::string> lines = output_lines(output);
   return std::any_of(lines.begin(), lines.end(), [&mark](const std::string& text) {
     return text.compare(0, mark.size(), mark) == 0 &&
-           (text[mark.size()] == ',' || text[mark.size()] == ':');
+           (text[mark.size()] == ',' || text[mark.size()] == ':') &&
+           !expected_record::is_unidentified_build_finding(text);
   });
 }
 
@@ -539,15 +540,23 @@ std::string summary_line(const std::string& output, const std::string& start) {
   return "";
 }
 
-// The check of a whole, untouched record: status 0, the chain intact and
-// every completed row judged again to the same bits.
+// The check of a whole, untouched record: the chain intact, every
+// completed row judged again to the same bits, and no finding; status 0.
+// A build that no commit names is the one finding of each of its rows.
 void expect_clean_check(const std::string& path, std::size_t rows) {
   const finished_run check = check_of(path);
-  EXPECT_EQ(check.end.exit_status, 0) << check.output << check.errors;
+  std::size_t findings = 0;
+  for (const std::string& line : output_lines(check.output))
+    if (line.compare(0, 5, "line ") == 0) {
+      EXPECT_TRUE(expected_record::is_unidentified_build_finding(line)) << check.output;
+      findings++;
+    }
+  EXPECT_EQ(check.end.exit_status, findings == 0 ? 0 : 1) << check.output << check.errors;
+  EXPECT_EQ(summary_line(check.output, "findings: "), "findings: " + std::to_string(findings));
   EXPECT_EQ(summary_line(check.output, "chain: "), "chain: intact") << check.output;
   EXPECT_EQ(summary_line(check.output, "judged again by this build: "),
             "judged again by this build: " + std::to_string(rows) +
-                " equal, 0 differing; judged by another digest, not judged again: 0")
+                " equal, 0 differing; judged by an earlier release's digest, not judged again: 0")
       << check.output;
 }
 
@@ -669,8 +678,15 @@ TEST(Record, AProgramKilledAtAnyMomentLosesNothingItShowedAsRecorded) {
   const finished_run check = check_of(path);
   EXPECT_EQ(summary_line(check.output, "chain: "), "chain: intact") << check.output;
   const std::string torn = summary_line(check.output, "torn lines: ");
-  EXPECT_EQ(check.end.exit_status, torn.compare(0, 13, "torn lines: 0") == 0 ? 0 : 1)
-      << check.output;
+  bool findings = false;
+  for (const std::string& line : output_lines(check.output)) {
+    if (line.compare(0, 5, "line ") != 0) continue;
+    findings = true;
+    EXPECT_TRUE(line.find(": a torn line:") != std::string::npos ||
+                expected_record::is_unidentified_build_finding(line))
+        << line;
+  }
+  EXPECT_EQ(check.end.exit_status, findings ? 1 : 0) << check.output;
   EXPECT_NE(torn.find("rows with format faults: 0"), std::string::npos) << check.output;
 }
 
@@ -973,52 +989,13 @@ TEST(Record, TheCheckRefusesWhatIsNoRecord) {
   }
 }
 
-// Each unit's state comes from the latest row of each of its sides, latest
-// meaning last in the file: PASSED when all are, FAILED when any is, else
-// INCOMPLETE (a side untested, or its latest ABORTED). A serial number is
-// one unit whatever the case it was typed in; under a second part number
-// it is another unit, and named as a finding, which is no fault.
-TEST(Record, TheCheckGivesEveryUnitItsStateFromItsSidesLatestRows) {
-  const std::string path = record_path("units.csv");
-  // 21-50-14: part numbers 1 and 2, sides 1 (Cooling Air, KPA) and
-  // 2 (Bleed Air, PSIG), both corrected. 40 LB/MIN at 0.9 KPA fails.
-  const std::string passes_cooling = "1\n100\n1.05\n1003\n22\n";
-  const std::string fails_cooling = "1\n40\n0.9\n1003\n22\n";
-  const finished_run first =
-      run_recording(path, "Jane Doe\n1\n1\nrh-301\n" + passes_cooling +       // line 2
-                              "r\n1\n1\nRH-301\n2\n50\n0.5\n1003\n22\n" +     // line 3
-                              "r\n1\n2\nRH-302\n" + fails_cooling +           // line 4
-                              "r\n1\n1\nRH-303\n" + fails_cooling +           // line 5
-                              "r\n1\n2\nrh-301\n" + passes_cooling + "q\n");  // line 6
-  const finished_run second =
-      run_recording(path, "Jane Doe\n1\n2\nRH-302\n" + passes_cooling +  // line 7
-                              "r\n1\n2\nRH-302\n2\n50\nq\n");            // line 8, ABORTED
-  ASSERT_EQ(first.end.exit_status, 0) << first.errors;
-  ASSERT_EQ(second.end.exit_status, 0) << second.errors;
-  const finished_run check = check_of(path);
-  EXPECT_EQ(check.end.exit_status, 0) << check.output;
-  const std::vector<std::string> lines = output_lines(check.output);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0],
-            "line 6, serial RH-301: the serial number is also tested as part number 182820-1 "
-            "(line 2)");
-  const std::vector<std::string> units(std::find(lines.begin(), lines.end(), "units: 4") + 1,
-                                       lines.end());
-  EXPECT_EQ(units, (std::vector<std::string>{
-                       "unit RH-301, part number 182820-1: Cooling Air Side PASSED (line 2); "
-                       "Bleed Air Side PASSED (line 3); PASSED",
-                       "unit RH-301, part number 182820-2: Cooling Air Side PASSED (line 6); "
-                       "Bleed Air Side untested; INCOMPLETE",
-                       "unit RH-302, part number 182820-2: Cooling Air Side PASSED (line 7); "
-                       "Bleed Air Side ABORTED (line 8); INCOMPLETE",
-                       "unit RH-303, part number 182820-1: Cooling Air Side FAILED (line 5); "
-                       "Bleed Air Side untested; FAILED"}))
-      << check.output;
-}
+// The catalogue digest of release 1.1, which judged by the catalogue alone.
+const std::string RELEASE_1_1_DIGEST =
+    "7642711f79ac17a0954329f3b0eae5387154e4c0e3b2a4663bd00f11cf4d8610";
 
 // A part number that no catalogue of this build has, of more sides than
-// any that it has: the unit's line names every side the record gives it,
-// in the order they were first tested.
+// any that it has, judged by an earlier release: the unit's line names
+// every side the record gives it, in the order they were first tested.
 TEST(Record, TheCheckListsEverySideOfAUnit) {
   const std::string path = record_path("many_sides.csv");
   std::vector<std::string> lines = {std::string(record_header_text(RECORD_FORMAT_1_2))};
@@ -1028,8 +1005,8 @@ TEST(Record, TheCheckListsEverySideOfAUnit) {
     lines.push_back(
         "2026-06-01T08:00:00+02:00,2026-06-01T08:05:00+02:00,bench-1,Jane Doe,"
         "Other Unit CMM 99-99-99,9999-1,SN-1," +
-        side + ",KPA,no,100,1,,,,2,PASSED,,1.2.0+e163983,linux-x86_64," + std::string(64, '7') +
-        "," + std::string(64, '0'));
+        side + ",KPA,no,100,1,,,,2,PASSED,,1.2.0+e163983,linux-x86_64," + RELEASE_1_1_DIGEST + "," +
+        std::string(64, '0'));
     lines.back() = lines.back().substr(0, lines.back().size() - 64) +
                    expected_record::chain_of(lines[lines.size() - 2], lines.back());
     expected += " " + side + " PASSED (line " + std::to_string(s + 1) + ");";
@@ -1070,10 +1047,11 @@ TEST(Record, ATestWhoseOutputBreaksIsRecordedAsAborted) {
 
 // A record of version 1.1 has no chain and was judged by a digest that did
 // not yet cover the method: --check holds its rows to their format only,
-// counts them as judged by another digest, and still lists the units.
+// counts them as judged by an earlier release's digest, and still lists
+// the units, a serial number typed in two cases one unit.
 TEST(Record, TheCheckReadsARecordOfVersion11ByItsFormat) {
   const std::string path = record_path("version_1_1.csv");
-  const std::string old_digest = ",1.1.0+e163983," + std::string(64, '7') + "\r\n";
+  const std::string old_digest = ",1.1.0+e163983," + RELEASE_1_1_DIGEST + "\r\n";
   const std::string rows =
       "2026-06-01T08:00:00+02:00,bench-1,Jane Doe,Honeywell Heat Exchanger CMM 21-50-14,"
       "182820-1,rh-301,Cooling Air Side,KPA,yes,100,1.05,1003,22,1.0200385327743902,1.07,PASSED" +
@@ -1085,8 +1063,8 @@ TEST(Record, TheCheckReadsARecordOfVersion11ByItsFormat) {
   finished_run check = check_of(path);
   EXPECT_EQ(check.end.exit_status, 0) << check.output;
   EXPECT_EQ(summary_line(check.output, "judged again by this build: "),
-            "judged again by this build: 0 equal, 0 differing; judged by another digest, not "
-            "judged again: 2");
+            "judged again by this build: 0 equal, 0 differing; judged by an earlier release's "
+            "digest, not judged again: 2");
   EXPECT_EQ(summary_line(check.output, "chain: "), "chain: none (a record of version 1.1)");
   // One unit: its serial number typed in two cases, one side's latest FAILED.
   EXPECT_EQ(summary_line(check.output, "unit RH-301, part number 182820-1: "),

@@ -15,15 +15,25 @@
 #include "vantrel/record.h"
 
 // The exit statuses of a check.
-constexpr int AUDIT_CLEAN = 0;         // every row whole, chained and, where judged, equal
-constexpr int AUDIT_FINDINGS = 1;      // anything differs, breaks or is torn
-constexpr int AUDIT_NOT_A_RECORD = 2;  // the file cannot be read, or is no record
+constexpr int AUDIT_CLEAN = 0;         // no finding at all
+constexpr int AUDIT_FINDINGS = 1;      // any finding
+constexpr int AUDIT_NOT_A_RECORD = 2;  // the file cannot be read or is no record, or the check
+                                       // cannot be made as asked
+
+// What a check is asked for besides the record: the key register its
+// seals are verified against, and the folder its results go to as CSV
+// (units.csv and findings.csv); nullptr for neither.
+struct audit_options_t {
+  const char* keys;
+  const char* csv_folder;
+};
 
 // Checks the record at path against this build's catalogue and its digest,
 // printing one line per finding, then the summary, then one line per unit,
 // on standard output; the exit status. For AUDIT_NOT_A_RECORD, *reason
-// says why, and nothing was printed.
+// says why (a record that cannot be read, a key register that cannot, or
+// results that cannot be written), and the results were not written.
 int audit_record(const char* path, const catalogue_index_t& catalogue, const char* digest,
-                 record_reason_t* reason);
+                 const audit_options_t& options, record_reason_t* reason);
 
 #endif  // VANTREL_AUDIT_H

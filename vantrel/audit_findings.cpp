@@ -1,4 +1,5 @@
-// A finding's line: "line N, serial S: what", or "line N: what".
+// A finding's line ("line N, serial S: what", or "line N: what"), its
+// record in findings.csv, and the count.
 #include "vantrel/audit_findings.h"
 
 #include <cstdarg>
@@ -7,15 +8,35 @@
 #include "vantrel/name_rule.h"
 #include "vantrel/output.h"
 
+namespace {
+
+const byte_sink_t* findings_csv = nullptr;
+uint64_t count = 0;
+uint64_t last_line = 0;
+
+}  // namespace
+
+void audit_findings_start(const byte_sink_t* csv) {
+  findings_csv = csv;
+  count = 0;
+  last_line = 0;
+  if (csv == nullptr) return;
+  csv_text(*csv, "line", true);
+  csv_text(*csv, "serial_number");
+  csv_text(*csv, "code");
+  csv_text(*csv, "text");
+  csv_end_record(*csv);
+}
+
 // NOLINTNEXTLINE(cert-dcl50-cpp)
-void audit_finding(const audit_place_t& place, const char* format, ...) {
+void audit_finding(const audit_place_t& place, finding_code_t code, const char* format, ...) {
   char text[1024];
   const csv_field_t& serial = place.serial;
+  const bool named = serial.length > 0 && serial.length <= NAME_LENGTH_MAX;
   const auto line = static_cast<unsigned long long>(place.line);
-  int used = serial.length > 0 && serial.length <= NAME_LENGTH_MAX
-                 ? std::snprintf(text, sizeof text, "line %llu, serial %.*s: ", line,
-                                 static_cast<int>(serial.length), serial.text)
-                 : std::snprintf(text, sizeof text, "line %llu: ", line);
+  int used = named ? std::snprintf(text, sizeof text, "line %llu, serial %.*s: ", line,
+                                   static_cast<int>(serial.length), serial.text)
+                   : std::snprintf(text, sizeof text, "line %llu: ", line);
   if (used < 0) used = 0;
   va_list arguments;
   va_start(arguments, format);
@@ -23,4 +44,23 @@ void audit_finding(const audit_place_t& place, const char* format, ...) {
                        arguments);
   va_end(arguments);
   output_line(text);
+  count++;
+  last_line = place.line;
+  if (findings_csv == nullptr) return;
+  char number[24];
+  (void)std::snprintf(number, sizeof number, "%llu", line);
+  name_text_t serial_text = "";
+  if (named) {
+    for (std::size_t i = 0; i < serial.length; i++) serial_text[i] = serial.text[i];
+    serial_text[serial.length] = '\0';
+  }
+  csv_text(*findings_csv, number, true);
+  csv_text(*findings_csv, serial_text);
+  csv_text(*findings_csv, FINDING_CODES[code]);
+  csv_text(*findings_csv, text + used);
+  csv_end_record(*findings_csv);
 }
+
+uint64_t audit_findings_count() { return count; }
+
+uint64_t audit_findings_last_line() { return last_line; }

@@ -1,41 +1,75 @@
-// The units' ledger of --check: for every unit (a serial number, its
-// letters folded, under a part number) the latest result of each of its
-// sides with its line, latest meaning last in the file, since benches'
-// clocks differ; and at the end one line per unit with its state. A serial
-// number met under a second part number is another unit, and a finding.
+// The units' ledger of --check: every row of a test (PASSED, FAILED,
+// ABORTED) and every VOID, by its unit (a serial number, its letters
+// folded, under a part number) and side; at the end one line per unit, in
+// the order of its first row in the file, with the state of each of its
+// sides as the check itself judged it, and the unit's state.
 //
-// Assumptions: at most AUDIT_UNITS_MAX units and AUDIT_SIDES_MAX sides
-// tested over all of them (beyond that the rest are counted, not listed,
-// and said so); part numbers and side names up to 127 characters, at most
-// 1024 of each.
+// A side's state comes from its latest row that no VOID has taken back:
+// the verdict judged again where the row was judged (the recorded one
+// otherwise), IN DOUBT when that row has any finding, ABORTED when its
+// test was quit, untested when it has none. A unit takes the first of IN
+// DOUBT, FAILED, INCOMPLETE (a side aborted or untested) and PASSED that any
+// of its sides has. Each side line counts its tests and names the earlier
+// ones: "Cooling Air Side PASSED (line 48; 2 tests, FAILED at line 6)".
+//
+// A VOID must take back an earlier row that is no VOID and not taken back
+// already; a re-test's refers_to must name an earlier row of its unit and
+// side; a serial number under a second part number is another unit. Each
+// of these is a finding.
+//
+// Assumptions: at most AUDIT_ROWS_MAX rows, AUDIT_UNITS_MAX units and
+// AUDIT_SIDES_MAX sides tested over all of them (beyond that the rest are
+// counted, not followed, and said so); part numbers and side names up to
+// 127 characters, at most 1024 of each.
 #ifndef VANTREL_AUDIT_LEDGER_H
 #define VANTREL_AUDIT_LEDGER_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "vantrel/audit_findings.h"
 #include "vantrel/catalogue.h"
 #include "vantrel/csv.h"
 #include "vantrel/record_fields.h"
 
+constexpr std::size_t AUDIT_ROWS_MAX = std::size_t{1} << 20;
 constexpr std::size_t AUDIT_UNITS_MAX = 65536;
 constexpr std::size_t AUDIT_SIDES_MAX = 4 * AUDIT_UNITS_MAX;
 
 // Empties the ledger, for a check of a new record.
 void ledger_start();
 
-// Notes the row's result as its side's latest for its unit (the side
-// empty: a test quit at the side menu, which names the unit only).
-void ledger_note(const audit_place_t& place, const csv_field_t& serial,
-                 const csv_field_t& part_number, const csv_field_t& side, record_result_t result);
+// One row as the ledger takes it: its fields that name its unit and side,
+// its results, its links and where it is in the file. judged is the
+// verdict judged again, or the recorded result where the row was not
+// judged.
+struct ledger_row_t {
+  uint64_t offset;  // where its line begins
+  csv_field_t serial, part_number, unit, side, chain, refers_to;
+  record_result_t recorded, judged;
+};
 
-// How many units the ledger holds.
-std::size_t ledger_units();
+// Notes the row at the place, after every other finding about its line
+// (it is in doubt when there was one; the ledger's own findings are made
+// here).
+void ledger_note(const audit_place_t& place, const ledger_row_t& row);
 
-// Prints one line per unit, ordered by serial number and part number: each
-// side's latest result with its line (the sides of the catalogue's part
-// number in menu order, and any other the record names), and the unit's
-// state.
+// The units, by state, and the units' count.
+struct ledger_counts_t {
+  uint64_t units, passed, failed, incomplete, in_doubt;
+};
+ledger_counts_t ledger_counts(const catalogue_index_t& catalogue);
+
+// Prints one line per unit, in the order of its first row: each side of
+// the catalogue's part number in menu order (untested ones too), then any
+// other side the record names, and the unit's state.
 void ledger_print(const catalogue_index_t& catalogue);
+
+// Writes units.csv to the sink: its header, then one record per unit and
+// side, the latest row's work order, operator, station and time read back
+// from the record at path (of the format); false when the record cannot
+// be read again.
+bool ledger_write_csv(const catalogue_index_t& catalogue, const char* path, record_format_t format,
+                      const byte_sink_t& sink);
 
 #endif  // VANTREL_AUDIT_LEDGER_H

@@ -33,6 +33,14 @@ constexpr char CATALOGUE_CSV_HEADER[] =
 void write_catalogue_csv(const catalogue_index_t& index, const byte_sink_t& sink,
                          const method_t& method = BENCH_METHOD);
 
+// The catalogue digests that earlier releases judged by, oldest first: a
+// record's row of one of these is read but not judged again, since this
+// build's limits and method are not the ones it was judged by.
+constexpr const char* EARLIER_CATALOGUE_DIGESTS[] = {
+    "7642711f79ac17a0954329f3b0eae5387154e4c0e3b2a4663bd00f11cf4d8610",  // 1.1
+    "8aab7538e9aecf73d9f299bbdb3cd7d0b25ead81bccd30a1c1cdea4d08519431",  // 1.2
+};
+
 // The SHA-256 of the file's bytes, in hexadecimal.
 void catalogue_digest(const catalogue_index_t& index, char (&hex)[SHA256_HEX_SIZE],
                       const method_t& method = BENCH_METHOD);

@@ -92,12 +92,24 @@ void log_line(void* opaque, int level, const char* format, va_list arguments) {
   (void)std::vfprintf(stderr, format, arguments);
 }
 
-// The value of a lower-case hexadecimal digit, or -1.
-int digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// The value of each lower-case hexadecimal digit, and NOT_A_DIGIT for
+// every other byte: a table, as --check reads every row's chain back into
+// bytes.
+constexpr unsigned char NOT_A_DIGIT = 0x10;
+struct digit_values_t {
+  unsigned char of[256];
+};
+constexpr digit_values_t DIGIT_VALUES = [] {
+  digit_values_t values{};
+  for (int c = 0; c < 256; c++)
+    values.of[c] = c >= '0' && c <= '9'   ? static_cast<unsigned char>(c - '0')
+                   : c >= 'a' && c <= 'f' ? static_cast<unsigned char>(c - 'a' + 10)
+                                          : NOT_A_DIGIT;
+  return values;
+}();
+static_assert(DIGIT_VALUES.of['0'] == 0 && DIGIT_VALUES.of['f'] == 15 &&
+                  DIGIT_VALUES.of['F'] == NOT_A_DIGIT && DIGIT_VALUES.of['g'] == NOT_A_DIGIT,
+              "lower-case digits only");
 
 }  // namespace
 
@@ -152,6 +164,27 @@ void hmac_sha256_pieces(const unsigned char* key, std::size_t key_length,
   digest_of_pieces(true, key, key_length, pieces, count, mac);
 }
 
+void hmac_sha256_start(hmac_sha256_t* hmac, const unsigned char* key, std::size_t key_length) {
+  gcry_md_hd_t handle = nullptr;
+  gcry_error_t error = gcry_md_open(&handle, GCRY_MD_SHA256, GCRY_MD_FLAG_HMAC);
+  if (error == 0) error = gcry_md_setkey(handle, key, key_length);
+  if (error != 0) give_up(name_of(true), error);
+  hmac->handle = handle;
+}
+
+void hmac_sha256_of(hmac_sha256_t* hmac, const crypto_piece_t* pieces, std::size_t count,
+                    unsigned char (&mac)[SHA256_SIZE]) {
+  auto* const handle = static_cast<gcry_md_hd_t>(hmac->handle);
+  gcry_md_reset(handle);  // the key stays
+  for (std::size_t i = 0; i < count; i++) gcry_md_write(handle, pieces[i].bytes, pieces[i].length);
+  std::memcpy(mac, gcry_md_read(handle, GCRY_MD_SHA256), SHA256_SIZE);
+}
+
+void hmac_sha256_end(hmac_sha256_t* hmac) {
+  if (hmac->handle != nullptr) gcry_md_close(static_cast<gcry_md_hd_t>(hmac->handle));
+  hmac->handle = nullptr;
+}
+
 void sha256_of(const void* bytes, std::size_t length, char (&hex)[SHA256_HEX_SIZE]) {
   const crypto_piece_t piece = {bytes, length};
   unsigned char digest[SHA256_SIZE];
@@ -179,12 +212,12 @@ void hex_of(const unsigned char* bytes, std::size_t length, char* hex) {
 }
 
 bool bytes_of_hex(const char* hex, std::size_t length, unsigned char* bytes) {
+  unsigned wrong = 0;
   for (std::size_t i = 0; i < length; i++) {
-    const int high = digit_value(hex[2 * i]);
-    if (high < 0) return false;
-    const int low = digit_value(hex[2 * i + 1]);
-    if (low < 0) return false;
-    bytes[i] = static_cast<unsigned char>(high << 4 | low);
+    const unsigned high = DIGIT_VALUES.of[static_cast<unsigned char>(hex[2 * i])];
+    const unsigned low = DIGIT_VALUES.of[static_cast<unsigned char>(hex[2 * i + 1])];
+    wrong |= high | low;
+    bytes[i] = static_cast<unsigned char>(high << 4 | (low & 0x0f));
   }
-  return true;
+  return (wrong & NOT_A_DIGIT) == 0;
 }

@@ -51,6 +51,16 @@ void hmac_sha256_pieces(const unsigned char* key, std::size_t key_length,
                         const crypto_piece_t* pieces, std::size_t count,
                         unsigned char (&mac)[SHA256_SIZE]);
 
+// An HMAC-SHA256 of one key for many messages, the key's own work done
+// once: for checking a day's seals.
+struct hmac_sha256_t {
+  void* handle;
+};
+void hmac_sha256_start(hmac_sha256_t* hmac, const unsigned char* key, std::size_t key_length);
+void hmac_sha256_of(hmac_sha256_t* hmac, const crypto_piece_t* pieces, std::size_t count,
+                    unsigned char (&mac)[SHA256_SIZE]);
+void hmac_sha256_end(hmac_sha256_t* hmac);
+
 // The SHA-256 of bytes that are all at hand, in hexadecimal.
 void sha256_of(const void* bytes, std::size_t length, char (&hex)[SHA256_HEX_SIZE]);
 

@@ -130,6 +130,19 @@ TEST(HmacSha256, Rfc4231TestCases) {
     for (const std::size_t count : PIECE_COUNTS)
       EXPECT_EQ(hmac_of_pieces(c.key, c.data, count).substr(0, std::strlen(c.mac)), c.mac)
           << "RFC 4231 test case " << c.number << " in " << count << " pieces";
+    // The same key kept for many messages: each the MAC of its own alone.
+    hmac_sha256_t kept{};
+    hmac_sha256_start(&kept, reinterpret_cast<const unsigned char*>(c.key.data()), c.key.size());
+    for (int round = 0; round < 2; round++) {
+      const crypto_piece_t piece = {c.data.data(), c.data.size()};
+      unsigned char mac[SHA256_SIZE];
+      hmac_sha256_of(&kept, &piece, 1, mac);
+      char hex[SHA256_HEX_SIZE];
+      hex_of(mac, sizeof mac, hex);
+      EXPECT_EQ(std::string(hex).substr(0, std::strlen(c.mac)), c.mac)
+          << "RFC 4231 test case " << c.number << " with its key kept, round " << round;
+    }
+    hmac_sha256_end(&kept);
   }
 }
 
@@ -150,6 +163,16 @@ TEST(Hex, RefusesWhatIsNotLowerCaseHexadecimal) {
        {"0A", "A0", "0g", "g0", "0/", "/0", "0:", ":0", "0`", "`0", "0 ", "0", ""}) {
     unsigned char byte = 0;
     EXPECT_FALSE(bytes_of_hex(text, 1, &byte)) << '"' << text << '"';
+  }
+  // Every byte, in either place of a digit pair among good ones.
+  for (int c = 0; c < 256; c++) {
+    const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    for (std::size_t at = 0; at < 6; at++) {
+      std::string text = "a5c0e9";
+      text[at] = static_cast<char>(c);
+      unsigned char bytes[3] = {};
+      EXPECT_EQ(bytes_of_hex(text.c_str(), 3, bytes), digit) << c << " at " << at;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // CSV fields and records (RFC 4180), written through a sink and split back.
 #include "vantrel/csv.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "vantrel/number.h"
@@ -12,6 +13,29 @@ bool needs_quotes(const char* text) { return std::strpbrk(text, ",\"\r\n") != nu
 
 void put(const byte_sink_t& sink, const char* bytes, std::size_t length) {
   sink.write(sink.context, bytes, length);
+}
+
+// The lowest bytes of a word read with memcpy are the first in memory.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the builds are x86-64");
+
+// The number of the lowest set bit of a word that has one.
+int lowest_bit(uint64_t word) { return __builtin_ctzll(word); }
+
+// Where the first comma or quote is in text[at, length), or length: eight
+// bytes at a time, as --check splits every row of a record.
+std::size_t comma_or_quote(const char* text, std::size_t at, std::size_t length) {
+  constexpr uint64_t ONES = 0x0101010101010101U, HIGHS = 0x8080808080808080U;
+  for (; at + 8 <= length; at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text + at, 8);
+    const uint64_t comma = word ^ (ONES * ','), quote = word ^ (ONES * '"');
+    // A byte of either is zero where the text has that character; the
+    // lowest high bit so found is exact (a borrow only marks bytes above).
+    const uint64_t found = (((comma - ONES) & ~comma) | ((quote - ONES) & ~quote)) & HIGHS;
+    if (found != 0) return at + static_cast<std::size_t>(lowest_bit(found)) / 8;
+  }
+  while (at < length && text[at] != ',' && text[at] != '"') at++;
+  return at;
 }
 
 }  // namespace
@@ -87,10 +111,8 @@ bool csv_split(const char* text, std::size_t length, csv_field_t* fields, int ma
       if (at < length && text[at] != ',') return false;
     } else {
       const std::size_t start = at;
-      while (at < length && text[at] != ',') {
-        if (text[at] == '"') return false;
-        at++;
-      }
+      at = comma_or_quote(text, at, length);
+      if (at < length && text[at] == '"') return false;
       field.text = text + start;
       field.length = at - start;
     }

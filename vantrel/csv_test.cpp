@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/string_sink.h"
 
@@ -15,6 +17,63 @@ std::string written(Write write) {
   std::string text;
   write(string_sink(&text));
   return text;
+}
+
+// A record split as RFC 4180 reads it, the slow way: every field, or false
+// for a quote in an unquoted field, an open quote, or one followed by other
+// than a comma.
+bool split_slowly(const std::string& text, std::vector<std::string>* fields) {
+  fields->clear();
+  std::size_t at = 0;
+  for (;;) {
+    std::string field;
+    if (at < text.size() && text[at] == '"') {
+      for (at++;; at++) {
+        if (at >= text.size()) return false;
+        if (text[at] == '"' && at + 1 < text.size() && text[at + 1] == '"') {
+          field += '"';
+          at++;
+        } else if (text[at] == '"') {
+          at++;
+          break;
+        } else {
+          field += text[at];
+        }
+      }
+      if (at < text.size() && text[at] != ',') return false;
+    } else {
+      for (; at < text.size() && text[at] != ','; at++) {
+        if (text[at] == '"') return false;
+        field += text[at];
+      }
+    }
+    fields->push_back(field);
+    if (at >= text.size()) return true;
+    at++;
+  }
+}
+
+// csv_split, which looks for commas and quotes eight bytes at a time, gives
+// what the slow reading gives, on records of commas, quotes and letters in
+// every arrangement a fixed generator makes.
+TEST(Csv, SplitsAsRfc4180ReadsWhereverTheCommasAndQuotesFall) {
+  std::mt19937 next(20261231);
+  for (int round = 0; round < 20000; round++) {
+    std::string text(next() % 40, 'x');
+    for (char& c : text) c = "abcdefgh,,\""[next() % 11];
+    std::vector<std::string> expected;
+    const bool whole = split_slowly(text, &expected);
+    csv_field_t fields[64];
+    int count = 0;
+    char storage[64];
+    ASSERT_EQ(csv_split(text.data(), text.size(), fields, 64, &count, storage), whole) << text;
+    if (!whole) continue;
+    ASSERT_EQ(static_cast<std::size_t>(count), expected.size()) << text;
+    for (int i = 0; i < count; i++)
+      EXPECT_EQ(std::string(fields[i].text, fields[i].length),
+                expected[static_cast<std::size_t>(i)])
+          << text;
+  }
 }
 
 // Each character that RFC 4180 quotes, on its own and within a text; every

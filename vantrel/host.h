@@ -158,6 +158,11 @@ bool host_is_folder(const char* path, bool* folder);
 // from its folder.
 bool host_create_owner_only(host_file_t* file, const char* path);
 
+// Creates the file at path, refused when anything is there already, open
+// for writing (host_append, host_sync, host_close), with the permissions a
+// new file of the folder gets (a result for others to read).
+bool host_create_new(host_file_t* file, const char* path);
+
 // True when no one but its owner may read or write the open file (POSIX:
 // no group or other permission bit, and its owner the process's effective
 // user; Windows: an access list that grants no account but the current one

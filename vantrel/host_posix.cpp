@@ -337,6 +337,13 @@ bool host_create_owner_only(host_file_t* file, const char* path) {
   return true;
 }
 
+bool host_create_new(host_file_t* file, const char* path) {
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) return failed(static_cast<unsigned long>(errno));
+  file->handle = fd;
+  return true;
+}
+
 bool host_is_owner_only(const host_file_t* file, char (&why)[HOST_WHY_TEXT_SIZE]) {
   struct stat status {};
   if (fstat(descriptor_of(file), &status) != 0) {

@@ -442,6 +442,15 @@ std::size_t base_folder_length(const char* path) {
     return true;
   }
 
+  bool host_create_new(host_file_t * file, const char* path) {
+    if (!widen(path)) return false;
+    const HANDLE handle = CreateFileW(wide_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
+    file->handle = reinterpret_cast<intptr_t>(handle);
+    return true;
+  }
+
   bool host_is_owner_only(const host_file_t* file, char(&why)[HOST_WHY_TEXT_SIZE]) {
     account_t account;
     alignas(SECURITY_DESCRIPTOR) unsigned char descriptor[4096];

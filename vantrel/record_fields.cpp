@@ -72,9 +72,17 @@ number_place_t number_place(record_need_t need, bool chosen, bool corrected, row
 
 // ---- Reading
 
-// True for printable ASCII throughout, perhaps empty.
+// True for printable ASCII throughout, perhaps empty: eight bytes at a
+// time, as every row has several texts.
 bool is_text(const csv_field_t& field) {
-  for (std::size_t i = 0; i < field.length; i++)
+  std::size_t i = 0;
+  for (; i + 8 <= field.length; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, field.text + i, 8);
+    if (record_fields_detail::bytes_within(word, ' ', '~') != record_fields_detail::HIGHS)
+      return false;
+  }
+  for (; i < field.length; i++)
     if (field.text[i] < ' ' || field.text[i] > '~') return false;
   return true;
 }
@@ -107,9 +115,11 @@ bool is_result(const csv_field_t& field, record_format_t format) {
 }
 
 // True for a number written as the program writes one: the shortest text
-// that reads back to the same finite double.
-bool is_number_written(const csv_field_t& field, double* value) {
-  if (!record_number_of(field, value)) return false;
+// that reads back to the same finite double. *read says whether it reads
+// as a number at all, and *value is that number.
+bool is_number_written(const csv_field_t& field, double* value, bool* read) {
+  *read = record_number_of(field, value);
+  if (!*read) return false;
   char again[SHORTEST_TEXT_MAX];
   return format_shortest(again, *value) == field.length &&
          std::memcmp(again, field.text, field.length) == 0;
@@ -329,8 +339,10 @@ void check_kinds(row_check_t* check) {
 // Holds the fields that hang on the side: its pressure unit and density
 // correction, and the numbers, in the order the prompts ask for them (an
 // aborted test keeps the readings it reached, and no result of the
-// method; a VOID none). Notes which readings the row holds.
-void check_side_fields(row_check_t* check, row_type_t type, bool (&read)[COLUMN_COUNT]) {
+// method; a VOID none). Notes which numbers the row holds, and what they
+// read as.
+void check_side_fields(row_check_t* check, row_type_t type, bool (&there_at)[COLUMN_COUNT],
+                       record_numbers_t* numbers) {
   const row_check_t& f = *check;
   const bool chosen = f[COLUMN_SIDE].length > 0;
   const bool yes = record_field_is(f[COLUMN_DENSITY_CORRECTED], yes_no_name(true));
@@ -351,15 +363,14 @@ void check_side_fields(row_check_t* check, row_type_t type, bool (&read)[COLUMN_
     const csv_field_t& field = f[column];
     const number_place_t place = number_place(RECORD_COLUMNS[c].need, chosen, yes, type);
     const bool there = field.length > 0;
-    double value = 0.0;
-    if (there && !is_number_written(field, &value))
+    if (there && !is_number_written(field, &numbers->value[c], &numbers->read[c]))
       fault(check, "%s %.*s is not a number written in full", RECORD_COLUMNS[c].name,
             static_cast<int>(field.length < 40 ? field.length : 40), field.text);
     const bool must = place.belongs && (type == ROW_COMPLETED || !place.reading);
     const bool may = must || (place.belongs && reached);
     if ((there && !may) || (!there && must)) fault_place(check, column, there);
     if (place.reading) reached = reached && there;
-    read[c] = there;
+    there_at[c] = there;
   }
 }
 
@@ -476,8 +487,10 @@ bool record_torn(record_format_t format, bool split_whole, int count, const csv_
 }
 
 bool record_check_fields(record_format_t format, const csv_field_t* fields,
-                         const record_fault_sink_t& faults, record_result_t* result) {
+                         const record_fault_sink_t& faults, record_result_t* result,
+                         record_numbers_t* numbers) {
   row_check_t check{format, fields, &faults, true};
+  for (bool& number_read : numbers->read) number_read = false;
   check_kinds(&check);
   const csv_field_t& result_field = check[COLUMN_RESULT];
   *result = RESULT_ABORTED;
@@ -488,7 +501,7 @@ bool record_check_fields(record_format_t format, const csv_field_t* fields,
                           : *result == RESULT_ABORTED ? ROW_ABORTED
                                                       : ROW_COMPLETED;
   bool read[COLUMN_COUNT] = {};
-  check_side_fields(&check, type, read);
+  check_side_fields(&check, type, read, numbers);
   check_row_rules(&check, type, read);
   return check.ok;
 }

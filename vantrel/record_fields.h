@@ -104,14 +104,38 @@ struct hex_digits_t {
   }
 };
 inline constexpr hex_digits_t HEX_DIGITS;
+
+// Eight bytes at a time: the high bit of each byte of the word (read in
+// any byte order) that is ASCII from lo to hi. On the low seven bits no sum
+// carries into the next byte: x + (0x80 - lo) sets the high bit where
+// x >= lo, x + (0x7f - hi) where x > hi.
+constexpr uint64_t ONES = 0x0101010101010101U, HIGHS = 0x8080808080808080U;
+constexpr uint64_t bytes_within(uint64_t x, unsigned lo, unsigned hi) {
+  const uint64_t low = x & ~HIGHS;
+  return (low + ONES * (0x80 - lo)) & ~(low + ONES * (0x7f - hi)) & ~x & HIGHS;
+}
+// The same for lower-case hexadecimal digits.
+constexpr uint64_t hex_digit_bits(uint64_t x) {
+  return bytes_within(x, '0', '9') | bytes_within(x, 'a', 'f');
+}
+static_assert(hex_digit_bits(0x3039616630396166U) == HIGHS, "09af09af");
+static_assert(hex_digit_bits(0x2f3a604767b0c041U) == 0, "/ : ` G g and bytes beyond ASCII");
+static_assert(bytes_within(0x7e207f1f80ff4141U, ' ', '~') == 0x8080000000008080U,
+              "~ and space printable, DEL, US and bytes beyond ASCII not");
 }  // namespace record_fields_detail
 
 // True for a run of lower-case hexadecimal digits, of any length (a chain
-// cut short among them). Inline and without a branch per digit: every row
-// has two digests.
+// cut short among them). Inline and eight digits at a time: every row has
+// several digests.
 inline bool record_is_hex(const csv_field_t& field) {
+  std::size_t i = 0;
+  for (; i + 8 <= field.length; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, field.text + i, 8);
+    if (record_fields_detail::hex_digit_bits(word) != record_fields_detail::HIGHS) return false;
+  }
   unsigned all = 1;
-  for (std::size_t i = 0; i < field.length; i++)
+  for (; i < field.length; i++)
     all &= record_fields_detail::HEX_DIGITS.is[static_cast<unsigned char>(field.text[i])];
   return all != 0;
 }
@@ -122,10 +146,20 @@ struct record_fault_sink_t {
   void* context;
 };
 
+// The numbers of a row as its check read them: the value of each number
+// column whose field reads as one (written in full or not), so that the
+// row is judged again without reading them twice.
+struct record_numbers_t {
+  double value[COLUMN_COUNT];
+  bool read[COLUMN_COUNT];
+};
+
 // Holds the fields of a row of the format to their kinds and to what its
 // result needs, naming each fault; false when any is wrong. *result is the
-// row's result when that field is one of the format's (ABORTED otherwise).
+// row's result when that field is one of the format's (ABORTED otherwise);
+// *numbers the numbers it read.
 bool record_check_fields(record_format_t format, const csv_field_t* fields,
-                         const record_fault_sink_t& faults, record_result_t* result);
+                         const record_fault_sink_t& faults, record_result_t* result,
+                         record_numbers_t* numbers);
 
 #endif  // VANTREL_RECORD_FIELDS_H

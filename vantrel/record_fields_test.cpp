@@ -46,6 +46,41 @@ TEST(RecordRow, HoldsEveryColumnInOrderUpToTheSeal) {
             "linux-x86_64,0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,");
 }
 
+// Runs of hexadecimal digits and of printable text, which the check reads
+// eight bytes at a time: every byte in every place of fields of every length
+// up to two words and a half is judged as by its definition.
+TEST(RecordFields, JudgeEveryByteInEveryPlaceOfHexAndText) {
+  record_values_t v = values(&sides[0], "SN-1", true);
+  for (std::size_t length = 1; length <= 20; length++)
+    for (std::size_t at = 0; at < length; at++)
+      for (int c = 1; c < 256; c++) {  // a NUL ends the row's C strings
+        std::string hex(length, '7'), station(length, 'B');
+        hex[at] = station[at] = static_cast<char>(c);
+        const bool is_hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        EXPECT_EQ(record_is_hex(csv_field_t{hex.data(), hex.size()}), is_hex)
+            << c << " at " << at << " of " << length;
+        if (c == ',' || c == '"') continue;  // the row quotes them, which is text too
+        v.station = station.c_str();
+        record_row_t row;
+        record_make_row(&row, v);
+        csv_field_t fields[COLUMN_COUNT + 1];
+        int count = 0;
+        static char storage[RECORD_ROW_SIZE];
+        // The seal's fields and the chain, which the row does not hold yet.
+        std::string line = text_of(row) + ",,," + std::string(64, '0');
+        ASSERT_TRUE(csv_split(line.data(), line.size(), fields, COLUMN_COUNT + 1, &count, storage));
+        std::string faults;
+        const record_fault_sink_t sink{
+            [](void* context, const char* text) { *static_cast<std::string*>(context) += text; },
+            &faults};
+        record_result_t result = RESULT_ABORTED;
+        static record_numbers_t numbers;
+        (void)record_check_fields(RECORD_FORMAT_1_3, fields, sink, &result, &numbers);
+        EXPECT_EQ(faults.find("printable") == std::string::npos, c >= ' ' && c <= '~')
+            << c << " at " << at << " of " << length << ": " << faults;
+      }
+}
+
 // An aborted test holds what was accepted up to then, in the order it was
 // asked, and never a limit or a corrected pressure.
 TEST(RecordRow, OfAnAbortedTestHoldsWhatWasAcceptedOnly) {

@@ -23,6 +23,10 @@ bool time_text_write(char (&text)[TIME_TEXT_SIZE], const time_fields_t& time);
 // within its range.
 bool is_time_text(const char* text, std::size_t length);
 
+// The instant a time text names, in seconds since 1970-01-01 UTC; the text
+// must be a time text.
+long long time_text_instant(const char* text);
+
 // A local date, "2026-12-31" (a time text's first ten characters), and its
 // terminating zero.
 constexpr std::size_t DAY_TEXT_LENGTH = sizeof "2026-12-31" - 1;
