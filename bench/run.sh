@@ -86,6 +86,17 @@ banner_instructions=$(instructions "$bin/bench/banner_only" <"$work/quit.txt")
 echo "instructions: program $quit_instructions, banner_only $banner_instructions," \
   "ratio $(python3 -c "print(f'{$quit_instructions / $banner_instructions:.2f}')")"
 
+# True when --check FILE [OPTION...] finds nothing but that this build, from
+# changed sources, is one that no commit names (the rows a benchmark run
+# appends from a work tree); its output is left in check_output.txt.
+passes_check() {
+  local status=0
+  "$program" --check "$@" >"$work/check_output.txt" || status=$?
+  [ $status -eq 0 ] && return 0
+  [ $status -eq 1 ] && ! grep '^line ' "$work/check_output.txt" |
+    grep -qv 'is a build that no commit names'
+}
+
 echo "== test record: time per test against the bare system calls of its row"
 # Each test's row is opened, locked, checked, chained to the end of the
 # line before it, appended, synced and closed; the baseline makes the same
@@ -107,10 +118,9 @@ for rows in 0 10000 100000; do
   cp "$prefilled" "$work/record.csv"
   "$program" --record "$work/record.csv" <"$work/record_script.txt" >/dev/null
   appended=$(($(wc -l <"$work/record.csv") - $(wc -l <"$prefilled")))
-  status=0
-  "$program" --check "$work/record.csv" >"$work/record_check.txt" || status=$?
-  if [ "$appended" -ne $record_tests ] || [ $status -ne 0 ]; then
-    echo "record of $rows rows: $appended rows appended, --check status $status" >&2
+  if [ "$appended" -ne $record_tests ] || ! passes_check "$work/record.csv"; then
+    echo "record of $rows rows: $appended rows appended, or --check found faults" \
+      "(see $work/check_output.txt)" >&2
     exit 1
   fi
   compare $record_tests "record_${rows}_rows" \
@@ -121,31 +131,31 @@ for rows in 0 10000 100000; do
     --output=null --warmup 1 --runs 10
 done
 echo "goal: ratio <= 1.10, and the same for every record size"
-rm -f "$work"/prefilled_*.csv "$work/record.csv" "$work/baseline.csv" "$work/record_check.txt" \
+rm -f "$work"/prefilled_*.csv "$work/record.csv" "$work/baseline.csv" "$work/check_output.txt" \
   "$work/record_output.txt"
 
-echo "== --check: a record of 100,000 rows against reading it through sha256sum"
+echo "== --check --keys: a sealed record of 100,000 rows of four benches against sha256sum"
 # Nearly every row carries this build's catalogue digest and is judged
-# again, besides its format and its chain being checked: the costliest
-# record of its length.
+# again, besides its format, its chain and its seal being checked against
+# the key register: the costliest record of its length.
 check_rows=100000
-$bin/bench/make_record $check_rows >"$work/check.csv"
-status=0
-"$program" --check "$work/check.csv" >"$work/check_output.txt" || status=$?
-if [ $status -ne 0 ]; then
-  echo "--check gave status $status on the benchmark's record (see $work/check_output.txt)" >&2
+$bin/bench/make_record $check_rows --sealed "$work/keys.csv" >"$work/check.csv"
+if ! passes_check "$work/check.csv" --keys "$work/keys.csv"; then
+  echo "--check found faults in the benchmark's record (see $work/check_output.txt)" >&2
   exit 1
 fi
 echo "record: $check_rows rows, $(wc -c <"$work/check.csv") bytes;" \
-  "$(grep '^judged again' "$work/check_output.txt" | cut -d';' -f1)"
-compare 0 check_100000_rows "$program --check $work/check.csv" \
+  "$(grep '^judged again' "$work/check_output.txt" | cut -d';' -f1);" \
+  "$(grep '^seals' "$work/check_output.txt")"
+compare 0 check_100000_rows "$program --check $work/check.csv --keys $work/keys.csv" \
   sha256sum "sha256sum $work/check.csv" --output=null --warmup 2 --runs 10
-echo "goal: well under a second, ratio <= 4"
-check_instructions=$(instructions "$program" --check "$work/check.csv")
+echo "goal: ratio <= 1.5"
+check_instructions=$(instructions "$program" --check "$work/check.csv" --keys "$work/keys.csv")
 sha256sum_instructions=$(instructions sha256sum "$work/check.csv")
-echo "instructions: --check $check_instructions, sha256sum $sha256sum_instructions," \
+echo "instructions (valgrind runs libgcrypt's SHA-256 without the SHA extensions):" \
+  "--check $check_instructions, sha256sum $sha256sum_instructions," \
   "ratio $(python3 -c "print(f'{$check_instructions / $sha256sum_instructions:.2f}')")"
-rm -f "$work/check.csv" "$work/check_output.txt"
+rm -f "$work/check.csv" "$work/keys.csv" "$work/check_output.txt"
 
 # Peak resident memory in kilobytes, from GNU time.
 peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }

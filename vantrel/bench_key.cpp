@@ -194,6 +194,15 @@ bench_key_found_t bench_key_read(const char* path, bench_key_t* key, bench_key_r
   return KEY_FOUND;
 }
 
+bool bench_key_new(const char* bench, const char* day, bench_key_t* key) {
+  *key = bench_key_t{};
+  (void)std::snprintf(key->bench, sizeof key->bench, "%s", bench);
+  (void)std::snprintf(key->day, sizeof key->day, "%s", day);
+  if (!crypto_random(key->key, SHA256_SIZE)) return false;
+  set_key_id(key);
+  return true;
+}
+
 bool bench_key_create(const char* path, const char* bench, const char* day, bench_key_t* key,
                       bench_key_reason_t* reason) {
   const std::size_t bench_length = std::strlen(bench);
@@ -202,11 +211,8 @@ bool bench_key_create(const char* path, const char* bench, const char* day, benc
   if (!is_day_text(day, std::strlen(day)))
     return refuse(reason, path, "no key made: the day is not a date, 2026-12-31");
   bench_key_t made{};
-  std::memcpy(made.bench, bench, bench_length + 1);
-  std::memcpy(made.day, day, DAY_TEXT_SIZE);
-  if (!crypto_random(made.key, SHA256_SIZE))
+  if (!bench_key_new(bench, day, &made))
     return refuse(reason, path, "no key made: the random generator is not started");
-  set_key_id(&made);
   if (!write_new_file(path, made, reason)) return false;
   if (!host_sync_folder(path)) {
     (void)refuse_for_host(reason, path, "cannot save its folder to the disk: ");
@@ -228,6 +234,16 @@ void bench_key_forward(bench_key_t* key, const char* day) {
     std::memcpy(key->key, next, SHA256_SIZE);
   }
   if (to > from) day_text_of(to, key->day);
+}
+
+void bench_key_seal(const bench_key_t& key, const char* previous, std::size_t previous_length,
+                    const char* row, std::size_t row_length, char (&seal)[SHA256_HEX_SIZE]) {
+  const crypto_piece_t pieces[] = {{previous, previous_length},           {row, row_length},
+                                   {key.key_id, std::strlen(key.key_id)}, {",", 1},
+                                   {key.day, std::strlen(key.day)},       {",", 1}};
+  unsigned char mac[SHA256_SIZE];
+  hmac_sha256_pieces(key.key, sizeof key.key, pieces, sizeof pieces / sizeof pieces[0], mac);
+  hex_of(mac, sizeof mac, seal);
 }
 
 bool bench_key_replace(const char* path, const bench_key_t& key, bench_key_reason_t* reason) {

@@ -53,6 +53,10 @@ enum bench_key_found_t {
 // Reads the key file at path.
 bench_key_found_t bench_key_read(const char* path, bench_key_t* key, bench_key_reason_t* reason);
 
+// A new random key of the bench (by the name rule) for the day, in memory
+// only; false when the random generator gives none.
+bool bench_key_new(const char* bench, const char* day, bench_key_t* key);
+
 // Makes the key file of the bench at path with a new random key of the day
 // (refused when a file is there already), and gives the key.
 bool bench_key_create(const char* path, const char* bench, const char* day, bench_key_t* key,
@@ -61,6 +65,12 @@ bool bench_key_create(const char* path, const char* bench, const char* day, benc
 // Works the key forward to the day, one HMAC per day; a key at or past the
 // day is left as it is.
 void bench_key_forward(bench_key_t* key, const char* day);
+
+// The seal of a row of the key's day, in hexadecimal: the HMAC-SHA256,
+// keyed by the day's key, of the previous line's last characters, the row
+// up to the comma before key_id, key_id, ",", seal_day and "," (record.h).
+void bench_key_seal(const bench_key_t& key, const char* previous, std::size_t previous_length,
+                    const char* row, std::size_t row_length, char (&seal)[SHA256_HEX_SIZE]);
 
 // Replaces the key file at path by one that holds the key, as the file's
 // comment above says; false, with the reason, when it cannot be.

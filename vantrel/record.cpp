@@ -96,37 +96,6 @@ bool previous_of(const host_file_t& file, uint64_t end, char (&tail)[RECORD_CHAI
   }
 }
 
-// The bytes of the row, its fields written under the lock and its CR LF,
-// following the line whose last characters are previous: sealed when the
-// sealer seals it, with empty fields when not.
-std::size_t finish_row(const record_row_t& row, const char* previous, std::size_t previous_length,
-                       const record_sealer_t& sealer, char* bytes) {
-  std::size_t length = 0;
-  std::memcpy(bytes, row.text, row.length);
-  length += row.length;
-  char key_id[KEY_ID_TEXT_SIZE] = "";
-  char seal[SHA256_HEX_SIZE] = "";
-  const bool sealed = sealer.seal != nullptr && row.seal_day[0] != '\0' &&
-                      sealer.seal(sealer.context, row.seal_day, previous, previous_length, row.text,
-                                  row.length, key_id, seal);
-  const auto put = [bytes, &length](const char* text) {
-    const std::size_t n = std::strlen(text);
-    std::memcpy(bytes + length, text, n);
-    length += n;
-  };
-  put(sealed ? key_id : "");
-  put(",");
-  put(sealed ? row.seal_day : "");
-  put(",");
-  put(sealed ? seal : "");
-  put(",");
-  char chain[SHA256_HEX_SIZE];
-  record_chain(previous, previous_length, bytes, length, chain);
-  put(chain);
-  put("\r\n");
-  return length;
-}
-
 // Whether the file's last line is the row that the attempt wrote and
 // could not take back: begun where it wrote it, of the length it wrote,
 // the row's own bytes, and its chain holding to the line before it.
@@ -240,7 +209,8 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
     length = std::strlen(added);
     std::memcpy(bytes, added, length);
   }
-  const std::size_t row_length = finish_row(row, previous, previous_length, sealer, bytes + length);
+  const std::size_t row_length =
+      record_finish_row(row, previous, previous_length, sealer, bytes + length);
   std::memcpy(attempt->chain, bytes + length + row_length - 2 - RECORD_CHAIN_SIZE,
               RECORD_CHAIN_SIZE);
   attempt->chain[RECORD_CHAIN_SIZE] = '\0';
@@ -265,6 +235,35 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
 }
 
 }  // namespace
+
+std::size_t record_finish_row(const record_row_t& row, const char* previous,
+                              std::size_t previous_length, const record_sealer_t& sealer,
+                              char* bytes) {
+  std::size_t length = 0;
+  std::memcpy(bytes, row.text, row.length);
+  length += row.length;
+  char key_id[KEY_ID_TEXT_SIZE] = "";
+  char seal[SHA256_HEX_SIZE] = "";
+  const bool sealed = sealer.seal != nullptr && row.seal_day[0] != '\0' &&
+                      sealer.seal(sealer.context, row.seal_day, previous, previous_length, row.text,
+                                  row.length, key_id, seal);
+  const auto put = [bytes, &length](const char* text) {
+    const std::size_t n = std::strlen(text);
+    std::memcpy(bytes + length, text, n);
+    length += n;
+  };
+  put(sealed ? key_id : "");
+  put(",");
+  put(sealed ? row.seal_day : "");
+  put(",");
+  put(sealed ? seal : "");
+  put(",");
+  char chain[SHA256_HEX_SIZE];
+  record_chain(previous, previous_length, bytes, length, chain);
+  put(chain);
+  put("\r\n");
+  return length;
+}
 
 void record_chain(const char* previous, std::size_t previous_length, const char* row,
                   std::size_t row_length, char (&hex)[SHA256_HEX_SIZE]) {

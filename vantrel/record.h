@@ -91,6 +91,14 @@ record_append_t record_append(const char* path, const record_row_t& row,
                               const record_sealer_t& sealer, record_attempt_t* attempt,
                               record_reason_t* reason);
 
+// The bytes of the row after the line whose last characters, at most
+// RECORD_CHAIN_TAIL of them, are previous: the row, its key_id,
+// seal_day and seal as the sealer seals it (empty when it does not), its
+// chain_sha256 and CR LF, into bytes (RECORD_ROW_SIZE); their length.
+std::size_t record_finish_row(const record_row_t& row, const char* previous,
+                              std::size_t previous_length, const record_sealer_t& sealer,
+                              char* bytes);
+
 // The chain_sha256 of a row whose bytes up to the comma before it are row,
 // after the line whose text (without its line break) ends in previous:
 // the SHA-256 of previous's last 64 characters (all, when shorter, after

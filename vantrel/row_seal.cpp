@@ -58,12 +58,8 @@ bool seal_row(void* context, const char* seal_day, const char* previous,
     if (!bench_key_replace(seal->key_path, key, &reason))
       (void)std::snprintf(seal->not_moved, sizeof seal->not_moved, "%s", reason);
   }
-  const crypto_piece_t pieces[] = {{previous, previous_length},           {row, row_length},
-                                   {key.key_id, std::strlen(key.key_id)}, {",", 1},
-                                   {seal_day, std::strlen(seal_day)},     {",", 1}};
-  unsigned char mac[SHA256_SIZE];
-  hmac_sha256_pieces(key.key, sizeof key.key, pieces, sizeof pieces / sizeof pieces[0], mac);
-  hex_of(mac, sizeof mac, seal_hex);
+  // The key is now of the row's day.
+  bench_key_seal(key, previous, previous_length, row, row_length, seal_hex);
   (void)std::snprintf(key_id, sizeof key_id, "%s", key.key_id);
   seal->sealed = true;
   return true;
