@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -356,7 +357,8 @@ TEST(Check, TheRecordAsWrittenPassesWithItsSealsVerified) {
             "digest, not judged again: 0");
   EXPECT_EQ(line_starting(out, "chain: "), "chain: intact");
   EXPECT_EQ(line_starting(out, "seals: "),
-            "seals: verified against the key register: 10 sealed, 0 unsealed");
+            "seals: verified against the key register: 10 of 10 sealed rows hold; 0 rows "
+            "unsealed");
   // The bench file: one station, one digest, from the first row to the last.
   const std::vector<std::string> lines = output_lines(out);
   const auto at = std::find(lines.begin(), lines.end(), "bench files:");
@@ -719,6 +721,77 @@ TEST(Check, BothBuildsGiveTheSameAnswerAndTheSameResults) {
   EXPECT_EQ(exe.units_csv, linux_build.units_csv);
   EXPECT_EQ(exe.findings_csv, linux_build.findings_csv);
   EXPECT_NE(exe.findings_csv.find(",verdict_differs,"), std::string::npos) << exe.findings_csv;
+}
+
+// The README's worked example, as the check prints it: a bench's record of
+// two units, a re-test among them, in which the FAILED of the fifth line
+// was made PASSED by a hand that knew how to work out the chain but not the
+// key. The rows are the program's own, set to the example's times,
+// computer and build, and sealed with the example bench's key.
+TEST(Check, TheReadmesExampleIsWhatTheCheckPrints) {
+  const std::string folder = temp_path("example");
+  (void)mkdir(folder.c_str(), 0700);
+  const std::string bench_file = folder + "/bench-1.toml", record = folder + "/record.csv",
+                    keys = folder + "/keys.csv";
+  write_file(bench_file, bench_file_text("BENCH-3", "bench-1.key"));
+  (void)new_key(bench_file);
+  const finished_run run =
+      run_on({"--bench", path_for_program(bench_file)},
+             "js\n1\n1\nWO-3113\nRH-301\n1\n" + PASSES_COOLING + "n\n2\n" + FAILS_BLEED +
+                 "n\n2\nleak at the flange repaired\n" + PASSES_BLEED +
+                 "r\n1\n2\nWO-3114\nRH-302\n1\n" + FAILS_COOLING + "n\n2\nq\n");
+  EXPECT_EQ(run.end.exit_status, 0) << run.output << run.errors;
+  std::vector<std::string> lines = er::lines_of(read_file(record));
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  ASSERT_EQ(lines.size(), 6U) << joined(lines);
+  // The example bench's key, a fixture's: 32 bytes of 0x5a.
+  std::string example_key;
+  for (std::size_t i = 0; i < SHA256_SIZE; i++) example_key += "5a";
+  unsigned char key_bytes[SHA256_SIZE];
+  ASSERT_TRUE(bytes_of_hex(example_key.c_str(), SHA256_SIZE, key_bytes));
+  char digest[SHA256_HEX_SIZE];
+  sha256_of(key_bytes, sizeof key_bytes, digest);
+  const std::string key_id(digest, 16);
+  const std::string key_line = "BENCH-3," + key_id + ",2026-12-30," + example_key + ",";
+  for (std::size_t i = 1; i < lines.size(); i++) {
+    std::vector<std::string> fields = fields_of(lines[i]);
+    const std::string minute = std::to_string(10 + 4 * i);
+    fields[er::STARTED_AT] = "2026-12-30T09:" + minute + ":05+01:00";
+    fields[er::RECORDED_AT] = "2026-12-30T09:" + std::to_string(10 + 4 * i + 3) + ":41+01:00";
+    fields[er::at(COLUMN_COMPUTER)] = "PC-12";
+    fields[er::at(COLUMN_PROGRAM_VERSION)] = "1.2.0+5f1c2ab";
+    fields[er::at(COLUMN_PLATFORM)] = "linux-x86_64";
+    fields[er::at(COLUMN_KEY_ID)] = key_id;
+    fields[er::at(COLUMN_SEAL_DAY)] = "2026-12-30";
+    lines[i] = row_of(fields);
+  }
+  chain_again(&lines, 1, key_line);
+  lines = with_fields(lines, 4, {{er::RESULT, "PASSED"}});
+  write_file(record, joined(lines));
+  write_file(keys, REGISTER_HEADER + "\r\n" + key_line + "\r\n");
+  const finished_run check = run_to_end(
+      {"--check", path_for_program(record), "--keys", path_for_program(keys)}, "/dev/null");
+
+  // The README's block: the command, its output, and its status.
+  std::ifstream in(README_PATH, std::ios::binary);
+  std::vector<std::string> block;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "    $ heat_exchander_airflow_pressure_drop --check bench-3.csv --keys keys.csv")
+      inside = true;
+    else if (inside && line == "    $ echo $?")
+      break;
+    else if (inside)
+      block.push_back(line.substr(line.size() >= 4 ? 4 : line.size()));
+  }
+  std::string status;
+  std::getline(in, status);
+  ASSERT_FALSE(block.empty()) << "README.md has no example of --check bench-3.csv --keys keys.csv";
+  EXPECT_EQ(output_lines(check.output), block) << check.output;
+  EXPECT_EQ(status, "    " + std::to_string(check.end.exit_status));
+  for (const char* name : {"bench-1.toml", "bench-1.key", "record.csv", "keys.csv"})
+    (void)std::remove((folder + "/" + name).c_str());
+  (void)rmdir(folder.c_str());
 }
 
 }  // namespace

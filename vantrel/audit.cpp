@@ -523,8 +523,9 @@ void print_summary(const audit_t& audit, bool chained) {
   output_line(text);
   if (audit_seals_verified())
     (void)std::snprintf(text, sizeof text,
-                        "seals: verified against the key register: %llu sealed, %llu unsealed",
-                        n(audit_seals_sealed()), n(audit_seals_unsealed()));
+                        "seals: verified against the key register: %llu of %llu sealed rows "
+                        "hold; %llu rows unsealed",
+                        n(audit_seals_held()), n(audit_seals_sealed()), n(audit_seals_unsealed()));
   else
     (void)std::snprintf(text, sizeof text, "seals: not verified (no --keys); %llu rows unsealed",
                         n(audit_seals_unsealed()));

@@ -31,7 +31,7 @@ struct register_key_t {
 register_key_t keys[AUDIT_KEYS_MAX];
 std::size_t key_count = 0;
 bool verified = false;
-uint64_t sealed_rows = 0, unsealed_rows = 0;
+uint64_t sealed_rows = 0, held_rows = 0, unsealed_rows = 0;
 
 // The field of the column in the row's format (which has it).
 const csv_field_t& field(const audit_sealed_row_t& row, record_column_t column) {
@@ -163,7 +163,7 @@ void check_seal(const audit_place_t& place, const audit_sealed_row_t& row, long 
                   static_cast<int>(DAY_TEXT_LENGTH), recorded_at.text);
     return;
   }
-  sealed_rows++;
+  held_rows++;
 }
 
 }  // namespace
@@ -231,7 +231,7 @@ void audit_seals_none() {
   for (std::size_t i = 0; i < key_count; i++) hmac_sha256_end(&keys[i].seal);
   key_count = 0;
   verified = false;
-  sealed_rows = unsealed_rows = 0;
+  sealed_rows = held_rows = unsealed_rows = 0;
 }
 
 bool audit_seals_verified() { return verified; }
@@ -240,7 +240,10 @@ void audit_seals_check(const audit_place_t& place, const audit_sealed_row_t& row
   const bool has_seal = record_has(row.format, COLUMN_SEAL);
   const bool sealed = has_seal && field(row, COLUMN_SEAL).length > 0;
   const csv_field_t& recorded_at = field(row, COLUMN_RECORDED_AT);
-  if (!sealed) unsealed_rows++;
+  if (sealed)
+    sealed_rows++;
+  else
+    unsealed_rows++;
   if (!verified || row.day < 0) return;
   const long day = row.day;
   if (sealed) {
@@ -256,5 +259,7 @@ void audit_seals_check(const audit_place_t& place, const audit_sealed_row_t& row
 }
 
 uint64_t audit_seals_sealed() { return sealed_rows; }
+
+uint64_t audit_seals_held() { return held_rows; }
 
 uint64_t audit_seals_unsealed() { return unsealed_rows; }

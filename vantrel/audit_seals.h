@@ -49,8 +49,10 @@ struct audit_sealed_row_t {
 // fault as a finding at the place; counts the rows that are not sealed.
 void audit_seals_check(const audit_place_t& place, const audit_sealed_row_t& row);
 
-// What was counted: the rows sealed and verified, and those not sealed.
+// What was counted: the rows sealed, those whose seal the register held
+// to be right, and those not sealed.
 uint64_t audit_seals_sealed();
+uint64_t audit_seals_held();
 uint64_t audit_seals_unsealed();
 
 #endif  // VANTREL_AUDIT_SEALS_H
