@@ -111,7 +111,7 @@ std::size_t finish_row(const record_row_t& row, const char* previous, std::size_
                                   row.length, key_id, seal);
   const auto put = [bytes, &length](const char* text) {
     const std::size_t n = std::strlen(text);
-    std::memcpy(bytes + length, text, n);
+    std::copy_n(text, n, bytes + length);  // no terminating zero: more of the row follows
     length += n;
   };
   put(sealed ? key_id : "");
