@@ -610,8 +610,9 @@ TEST(BenchRun, AVoidRowTakesBackItsRowAndCopiesWhatNamesItsTest) {
 TEST(BenchRun, AVoidIsRefusedForALineThatIsNoRowItMayTakeBack) {
   const bench_folder folder;
   folder.write_key(new_key(local_day()));
-  // Line 2 PASSED, line 3 VOID of it.
-  const finished_run tests = folder.run(unit_1("sn-1") + "1\n" + PASSING_COOLING + "q\n");
+  // Line 2 PASSED, line 3 ABORTED before a side was chosen, line 4 VOID of line 2.
+  const finished_run tests =
+      folder.run(unit_1("sn-1") + "1\n" + PASSING_COOLING + "r\n" + unit_1("sn-2") + "q\n");
   EXPECT_EQ(tests.end.exit_status, 0) << tests.errors;
   const finished_run voided = folder.run("js\nwrong unit\n", {"--void", "2"});
   EXPECT_EQ(voided.end.exit_status, 0) << voided.errors;
@@ -621,14 +622,16 @@ TEST(BenchRun, AVoidIsRefusedForALineThatIsNoRowItMayTakeBack) {
     std::string refusal;
   } cases[] = {
       {"1", "line 1 of " + record + " is no row of a test"},
-      {"4", "line 4 of " + record + " is no row of a test"},
-      {"3", "line 3 of " + record + " is a VOID row, which takes back another row"},
+      {"5", "line 5 of " + record + " is no row of a test"},
+      {"4", "line 4 of " + record + " is a VOID row, which takes back another row"},
       {"2", "line 2 of " + record + " was taken back already"},
       {"two", "line two of " + record + " is no row of a test"},
+      // A VOID names the side whose test it takes back.
+      {"3", "line 3 of " + record + " ended before a side was chosen: it holds no test of a side"},
   };
   const std::string record_before = read_file(folder.record());
   const std::string key_before = read_file(folder.key());
-  ASSERT_EQ(folder.lines().size(), 3U) << record_before;
+  ASSERT_EQ(folder.lines().size(), 4U) << record_before;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     // Answers that a VOID accepted by mistake would take.

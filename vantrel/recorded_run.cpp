@@ -623,6 +623,16 @@ int recorded_void(const recorded_run_t& run, const char* line) {
     print_error("cannot read the row at line ", line);
     return EXIT_REFUSED;
   }
+  // A VOID names the side whose test it takes back: a test quit at its
+  // side menu has none, and its VOID would be no row of the format.
+  if (fields[RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].position[COLUMN_SIDE]].length == 0) {
+    char refusal[512];
+    (void)std::snprintf(refusal, sizeof refusal,
+                        "line %s of %s ended before a side was chosen: it holds no test of a side",
+                        line, recording.path);
+    print_error(refusal);
+    return EXIT_REFUSED;
+  }
   const char* work_order = text_of(fields, COLUMN_WORK_ORDER, &texts[0]);
   const char* serial = text_of(fields, COLUMN_SERIAL_NUMBER, &texts[1]);
   static char shown[6 * sizeof(field_text_t)];  // static: kept off the stack
