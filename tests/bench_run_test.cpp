@@ -879,7 +879,7 @@ TEST(BenchRun, BothBuildsSealOneRecordWithOneKeyFile) {
 
 // A key file that others may read, or that is no key file, is refused
 // before anything is shown, by a bench run and by --void alike: status 2,
-// one line on standard error, and the key file as it was.
+// one line on standard error, the key file as it was, and no record made.
 TEST(BenchRun, AKeyFileOthersMayReadOrThatIsNoKeyFileIsRefusedAtStart) {
   const std::string key_text = key_file_text(new_key(local_day()));
   std::string lf_only = key_text;
@@ -908,6 +908,7 @@ TEST(BenchRun, AKeyFileOthersMayReadOrThatIsNoKeyFileIsRefusedAtStart) {
       EXPECT_EQ(run.errors,
                 as_written(NAME + path_for_program(folder.key()) + ": " + c.why + "\n"));
       EXPECT_EQ(read_file(folder.key()), c.text);
+      EXPECT_EQ(access(folder.record().c_str(), F_OK), -1) << "no record made";
     }
   }
 }
