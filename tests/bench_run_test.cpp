@@ -486,18 +486,26 @@ TEST(BenchRun, AUnitsSidesShareItsWorkOrderAndSerialNumberAndShowTheirResults) {
 TEST(BenchRun, ARetestNamesTheEarlierRowAndKeepsItsReasonAndAVoidedRowIsPassedOver) {
   const bench_folder folder;
   folder.write_key(new_key(local_day()));
+  live_program first({"--bench", path_for_program(folder.bench())});
+  for (const std::string& line : screen_lines(unit_1("sn-7") + "1\n40\n0.9\n1003\n"))
+    first.type(line);
+  // The verdict in a second after the one the test started in, so that
+  // the time shown can only be the earlier row's recorded_at.
+  ASSERT_TRUE(first.wait_for(as_written("Enter air temperature in C (or 'q' to quit):\n> ")))
+      << first.output();
+  for (const std::time_t started = std::time(nullptr); std::time(nullptr) == started;)
+    usleep(10000);
   // The serial number is one unit in whatever case it is typed.
-  const finished_run first =
-      folder.run(unit_1("sn-7") + "1\n" + FAILING_COOLING + "r\n" + unit_1("Sn-7") + "1\n" +
-                 "gasket reseated\n" + PASSING_COOLING + "q\n");
-  EXPECT_EQ(first.end.exit_status, 0) << first.errors;
+  first.type_lines("22\nr\n" + unit_1("Sn-7") + "1\ngasket reseated\n" + PASSING_COOLING + "q\n");
+  EXPECT_EQ(first.finish().exit_status, 0) << first.errors();
   csv_records_t rows = folder.rows();
   ASSERT_EQ(rows.size(), 3U) << read_file(folder.record());
   ASSERT_EQ(field(rows[1], COLUMN_RESULT), "FAILED");
+  ASSERT_NE(field(rows[1], COLUMN_STARTED_AT), field(rows[1], COLUMN_RECORDED_AT));
   const std::string asked = "Cooling Air Side of serial number SN-7 was tested before: FAILED at " +
                             field(rows[1], COLUMN_RECORDED_AT) +
                             ", line 2\nEnter the reason for testing it again (or 'q' to quit):\n";
-  EXPECT_EQ(count_of(first.output, as_written(asked)), 1U) << first.output;
+  EXPECT_EQ(count_of(first.output(), as_written(asked)), 1U) << first.output();
   EXPECT_EQ(field(rows[1], COLUMN_REFERS_TO) + field(rows[1], COLUMN_REASON), "");
   EXPECT_EQ(field(rows[2], COLUMN_REFERS_TO), field(rows[1], COLUMN_CHAIN_SHA256));
   EXPECT_EQ(field(rows[2], COLUMN_REASON), "gasket reseated");
