@@ -1157,10 +1157,27 @@ TEST(Record, AFileSizeLimitGivesTheRetryPromptAndLosesNothing) {
   }
 }
 
+// True when the user nobody may run the program at the path: every folder
+// above it open to others, and the file theirs to run. Tried in a child
+// that becomes nobody, as the run below does.
+bool nobody_can_run(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0)
+    _exit(setgid(65534) == 0 && setuid(65534) == 0 && access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 // A folder that may be written but not read (a drop box) cannot be synced:
 // the program says so once at start, and records every row.
 TEST(Record, AFolderThatCannotBeReadStillGetsItsRows) {
   if (windows_program()) GTEST_SKIP() << "Windows has no folder to sync";
+  // Root runs the program as nobody, who cannot reach a build inside a
+  // folder closed to others (root's home, a mktemp -d folder).
+  if (geteuid() == 0 && !nobody_can_run(program.path))
+    GTEST_SKIP() << "the user nobody cannot reach " << program.path
+                 << ": a folder above it is closed to others";
   const std::string folder = record_path("drop_box");
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   const std::string path = folder + "/record.csv";

@@ -32,7 +32,6 @@
 #ifdef VANTREL_MPFR
 #include <mpfr.h>
 
-#include <fstream>
 #include <random>
 
 #include "heat_exchander_airflow_pressure_drop.h"

@@ -327,174 +327,176 @@ std::size_t base_folder_length(const char* path) {
   for (std::size_t i = 0; path[i] != '\0'; i++)
     if (path[i] == '\\' || path[i] == '/' || (i == 1 && path[i] == ':')) length = i + 1;
   return length;
+}
 
-  // Files that their owner alone may read and write.
+}  // namespace
 
-  namespace {
+// Files that their owner alone may read and write.
 
-  // The second path of a rename, as Windows takes it.
-  wchar_t wide_target[32768];
+namespace {
 
-  // The current account's SID, read from the process's token into a buffer
-  // that holds the longest.
-  struct account_t {
-    alignas(TOKEN_USER) unsigned char token_user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    PSID sid() const { return reinterpret_cast<const TOKEN_USER*>(token_user)->User.Sid; }
-  };
+// The second path of a rename, as Windows takes it.
+wchar_t wide_target[32768];
 
-  bool current_account(account_t* account) {
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0)
-      return failed(GetLastError());
-    DWORD size = 0;
-    const BOOL read = GetTokenInformation(token, TokenUser, account->token_user,
-                                          sizeof account->token_user, &size);
-    const DWORD error = GetLastError();
-    (void)CloseHandle(token);
-    return read != 0 || failed(error);
-  }
+// The current account's SID, read from the process's token into a buffer
+// that holds the longest.
+struct account_t {
+  alignas(TOKEN_USER) unsigned char token_user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  PSID sid() const { return reinterpret_cast<const TOKEN_USER*>(token_user)->User.Sid; }
+};
 
-  // Writes the SID as text, "S-1-5-21-...", as far as the text holds it.
-  void sid_text(PSID sid, char* text, std::size_t size) {
-    const SID_IDENTIFIER_AUTHORITY* authority = GetSidIdentifierAuthority(sid);
-    unsigned long long value = 0;
-    for (const BYTE byte : authority->Value) value = value << 8 | byte;
-    int used = std::snprintf(text, size, "S-1-%llu", value);
-    const UCHAR count = *GetSidSubAuthorityCount(sid);
-    for (UCHAR i = 0; i < count && used > 0 && static_cast<std::size_t>(used) < size; i++)
-      used += std::snprintf(text + used, size - static_cast<std::size_t>(used), "-%lu",
-                            *GetSidSubAuthority(sid, i));
-  }
+bool current_account(account_t* account) {
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0)
+    return failed(GetLastError());
+  DWORD size = 0;
+  const BOOL read =
+      GetTokenInformation(token, TokenUser, account->token_user, sizeof account->token_user, &size);
+  const DWORD error = GetLastError();
+  (void)CloseHandle(token);
+  return read != 0 || failed(error);
+}
 
-  // Whether the entry of an access list leaves the file to the account and
-  // the system: an entry that denies, one that applies only to what a folder
-  // holds, or one that allows the account or the system; else why not.
-  bool entry_is_owners(const ACE_HEADER* entry, PSID account, char (&why)[HOST_WHY_TEXT_SIZE]) {
-    if ((entry->AceFlags & INHERIT_ONLY_ACE) != 0 || entry->AceType == ACCESS_DENIED_ACE_TYPE)
-      return true;
-    if (entry->AceType != ACCESS_ALLOWED_ACE_TYPE) {
-      (void)std::snprintf(why, sizeof why,
-                          "its access list holds an entry of type %u, which may grant others",
-                          static_cast<unsigned>(entry->AceType));
-      return false;
-    }
-    const auto* allowed = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(entry);
-    auto* sid = const_cast<DWORD*>(&allowed->SidStart);
-    if (EqualSid(sid, account) != 0 || IsWellKnownSid(sid, WinLocalSystemSid) != 0) return true;
-    char text[96];
-    sid_text(sid, text, sizeof text);
-    (void)std::snprintf(why, sizeof why, "its access list lets another account (%s) in", text);
+// Writes the SID as text, "S-1-5-21-...", as far as the text holds it.
+void sid_text(PSID sid, char* text, std::size_t size) {
+  const SID_IDENTIFIER_AUTHORITY* authority = GetSidIdentifierAuthority(sid);
+  unsigned long long value = 0;
+  for (const BYTE byte : authority->Value) value = value << 8 | byte;
+  int used = std::snprintf(text, size, "S-1-%llu", value);
+  const UCHAR count = *GetSidSubAuthorityCount(sid);
+  for (UCHAR i = 0; i < count && used > 0 && static_cast<std::size_t>(used) < size; i++)
+    used += std::snprintf(text + used, size - static_cast<std::size_t>(used), "-%lu",
+                          *GetSidSubAuthority(sid, i));
+}
+
+// Whether the entry of an access list leaves the file to the account and
+// the system: an entry that denies, one that applies only to what a folder
+// holds, or one that allows the account or the system; else why not.
+bool entry_is_owners(const ACE_HEADER* entry, PSID account, char (&why)[HOST_WHY_TEXT_SIZE]) {
+  if ((entry->AceFlags & INHERIT_ONLY_ACE) != 0 || entry->AceType == ACCESS_DENIED_ACE_TYPE)
+    return true;
+  if (entry->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+    (void)std::snprintf(why, sizeof why,
+                        "its access list holds an entry of type %u, which may grant others",
+                        static_cast<unsigned>(entry->AceType));
     return false;
   }
+  const auto* allowed = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(entry);
+  auto* sid = const_cast<DWORD*>(&allowed->SidStart);
+  if (EqualSid(sid, account) != 0 || IsWellKnownSid(sid, WinLocalSystemSid) != 0) return true;
+  char text[96];
+  sid_text(sid, text, sizeof text);
+  (void)std::snprintf(why, sizeof why, "its access list lets another account (%s) in", text);
+  return false;
+}
 
-  // Reads the open file's access list (its DACL) into the descriptor's
-  // buffer: whether it has one, and where.
-  bool access_list_of(const host_file_t* file, unsigned char (&descriptor)[4096], bool* present,
-                      ACL** acl) {
-    DWORD needed = 0;
-    BOOL has = FALSE, defaulted = FALSE;
-    if (GetKernelObjectSecurity(handle_of(file), DACL_SECURITY_INFORMATION, descriptor,
-                                sizeof descriptor, &needed) == 0 ||
-        GetSecurityDescriptorDacl(descriptor, &has, acl, &defaulted) == 0)
-      return failed(GetLastError());
-    *present = has != 0;
-    return true;
+// Reads the open file's access list (its DACL) into the descriptor's
+// buffer: whether it has one, and where.
+bool access_list_of(const host_file_t* file, unsigned char (&descriptor)[4096], bool* present,
+                    ACL** acl) {
+  DWORD needed = 0;
+  BOOL has = FALSE, defaulted = FALSE;
+  if (GetKernelObjectSecurity(handle_of(file), DACL_SECURITY_INFORMATION, descriptor,
+                              sizeof descriptor, &needed) == 0 ||
+      GetSecurityDescriptorDacl(descriptor, &has, acl, &defaulted) == 0)
+    return failed(GetLastError());
+  *present = has != 0;
+  return true;
+}
+
+}  // namespace
+
+bool host_resolve_path(const char* base_file, const char* path, char (&out)[HOST_PATH_SIZE]) {
+  const std::size_t folder = is_absolute_path(path) ? 0 : base_folder_length(base_file);
+  const std::size_t length = std::strlen(path);
+  if (folder + length >= sizeof out) return failed(ERROR_FILENAME_EXCED_RANGE);
+  std::memcpy(out, base_file, folder);
+  std::memcpy(out + folder, path, length + 1);
+  return true;
+}
+
+bool host_is_folder(const char* path, bool* folder) {
+  if (!widen(path)) return false;
+  const DWORD attributes = GetFileAttributesW(wide_path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return failed(GetLastError());
+  *folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return true;
+}
+
+bool host_create_owner_only(host_file_t* file, const char* path) {
+  account_t account;
+  if (!widen(path) || !current_account(&account)) return false;
+  alignas(ACL) unsigned char list[sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE];
+  auto* acl = reinterpret_cast<ACL*>(list);
+  SECURITY_DESCRIPTOR descriptor{};
+  // Protected: nothing of the folder's access list is inherited.
+  if (InitializeAcl(acl, sizeof list, ACL_REVISION) == 0 ||
+      AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, account.sid()) == 0 ||
+      InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) == 0 ||
+      SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) == 0 ||
+      SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) == 0)
+    return failed(GetLastError());
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+  const HANDLE handle = CreateFileW(wide_path, GENERIC_READ | GENERIC_WRITE, 0, &attributes,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
+  file->handle = reinterpret_cast<intptr_t>(handle);
+  return true;
+}
+
+bool host_create_new(host_file_t* file, const char* path) {
+  if (!widen(path)) return false;
+  const HANDLE handle = CreateFileW(wide_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
+  file->handle = reinterpret_cast<intptr_t>(handle);
+  return true;
+}
+
+bool host_is_owner_only(const host_file_t* file, char (&why)[HOST_WHY_TEXT_SIZE]) {
+  account_t account;
+  alignas(SECURITY_DESCRIPTOR) unsigned char descriptor[4096];
+  bool present = false;
+  ACL* acl = nullptr;
+  if (!current_account(&account) || !access_list_of(file, descriptor, &present, &acl)) {
+    char error[HOST_ERROR_TEXT_SIZE];
+    host_error_text(error);
+    (void)std::snprintf(why, sizeof why, "cannot read its access list: %s", error);
+    return false;
   }
-
-  }  // namespace
-
-  bool host_resolve_path(const char* base_file, const char* path, char(&out)[HOST_PATH_SIZE]) {
-    const std::size_t folder = is_absolute_path(path) ? 0 : base_folder_length(base_file);
-    const std::size_t length = std::strlen(path);
-    if (folder + length >= sizeof out) return failed(ERROR_FILENAME_EXCED_RANGE);
-    std::memcpy(out, base_file, folder);
-    std::memcpy(out + folder, path, length + 1);
-    return true;
+  if (!present || acl == nullptr) {
+    (void)std::snprintf(why, sizeof why, "it has no access list: everyone may read it");
+    return false;
   }
-
-  bool host_is_folder(const char* path, bool* folder) {
-    if (!widen(path)) return false;
-    const DWORD attributes = GetFileAttributesW(wide_path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return failed(GetLastError());
-    *folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return true;
-  }
-
-  bool host_create_owner_only(host_file_t * file, const char* path) {
-    account_t account;
-    if (!widen(path) || !current_account(&account)) return false;
-    alignas(
-        ACL) unsigned char list[sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE];
-    auto* acl = reinterpret_cast<ACL*>(list);
-    SECURITY_DESCRIPTOR descriptor{};
-    // Protected: nothing of the folder's access list is inherited.
-    if (InitializeAcl(acl, sizeof list, ACL_REVISION) == 0 ||
-        AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, account.sid()) == 0 ||
-        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) == 0 ||
-        SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) == 0 ||
-        SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) == 0)
-      return failed(GetLastError());
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
-    const HANDLE handle = CreateFileW(wide_path, GENERIC_READ | GENERIC_WRITE, 0, &attributes,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
-    file->handle = reinterpret_cast<intptr_t>(handle);
-    return true;
-  }
-
-  bool host_create_new(host_file_t * file, const char* path) {
-    if (!widen(path)) return false;
-    const HANDLE handle = CreateFileW(wide_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
-    file->handle = reinterpret_cast<intptr_t>(handle);
-    return true;
-  }
-
-  bool host_is_owner_only(const host_file_t* file, char(&why)[HOST_WHY_TEXT_SIZE]) {
-    account_t account;
-    alignas(SECURITY_DESCRIPTOR) unsigned char descriptor[4096];
-    bool present = false;
-    ACL* acl = nullptr;
-    if (!current_account(&account) || !access_list_of(file, descriptor, &present, &acl)) {
-      char error[HOST_ERROR_TEXT_SIZE];
-      host_error_text(error);
-      (void)std::snprintf(why, sizeof why, "cannot read its access list: %s", error);
+  for (WORD i = 0; i < acl->AceCount; i++) {
+    void* entry = nullptr;
+    if (GetAce(acl, i, &entry) == 0) {
+      (void)std::snprintf(why, sizeof why, "cannot read its access list: entry %u", i);
       return false;
     }
-    if (!present || acl == nullptr) {
-      (void)std::snprintf(why, sizeof why, "it has no access list: everyone may read it");
-      return false;
-    }
-    for (WORD i = 0; i < acl->AceCount; i++) {
-      void* entry = nullptr;
-      if (GetAce(acl, i, &entry) == 0) {
-        (void)std::snprintf(why, sizeof why, "cannot read its access list: entry %u", i);
-        return false;
-      }
-      if (!entry_is_owners(static_cast<const ACE_HEADER*>(entry), account.sid(), why)) return false;
-    }
-    return true;
+    if (!entry_is_owners(static_cast<const ACE_HEADER*>(entry), account.sid(), why)) return false;
   }
+  return true;
+}
 
-  bool host_no_file_at(const char* path) {
-    (void)path;  // Windows tells a missing folder apart (ERROR_PATH_NOT_FOUND)
-    return last_failure.kind == failure_kind::system && last_failure.error == ERROR_FILE_NOT_FOUND;
-  }
+bool host_no_file_at(const char* path) {
+  (void)path;  // Windows tells a missing folder apart (ERROR_PATH_NOT_FOUND)
+  return last_failure.kind == failure_kind::system && last_failure.error == ERROR_FILE_NOT_FOUND;
+}
 
-  bool host_rename_over(const char* from, const char* to) {
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, to, -1, wide_target,
-                            static_cast<int>(sizeof wide_target / sizeof wide_target[0])) <= 0)
-      return failed(GetLastError());
-    if (!widen(from)) return false;
-    return MoveFileExW(wide_path, wide_target,
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
-           failed(GetLastError());
-  }
+bool host_rename_over(const char* from, const char* to) {
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, to, -1, wide_target,
+                          static_cast<int>(sizeof wide_target / sizeof wide_target[0])) <= 0)
+    return failed(GetLastError());
+  if (!widen(from)) return false;
+  return MoveFileExW(wide_path, wide_target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+             0 ||
+         failed(GetLastError());
+}
 
-  bool host_remove(const char* path) {
-    if (!widen(path)) return false;
-    return DeleteFileW(wide_path) != 0 || failed(GetLastError());
-  }
+bool host_remove(const char* path) {
+  if (!widen(path)) return false;
+  return DeleteFileW(wide_path) != 0 || failed(GetLastError());
+}
 
-  unsigned long host_process_id() { return GetCurrentProcessId(); }
+unsigned long host_process_id() { return GetCurrentProcessId(); }

@@ -249,7 +249,7 @@ std::size_t record_finish_row(const record_row_t& row, const char* previous,
                                   row.length, key_id, seal);
   const auto put = [bytes, &length](const char* text) {
     const std::size_t n = std::strlen(text);
-    std::memcpy(bytes + length, text, n);
+    std::copy_n(text, n, bytes + length);  // no terminating zero: more of the row follows
     length += n;
   };
   put(sealed ? key_id : "");

@@ -180,17 +180,18 @@ struct record_values_t {
   bool voided;     // VOID: no readings and no results of the method
 };
 
-// One column: its name in the header, the formats that have it, how it is
-// written and read, when a row fills it, the member of record_values_t it
-// is written from (a text or a number, by its kind; neither for the fields
-// written under the lock), and the reading an instrument's column is of.
+// One column: its name in the header, the member of record_values_t it is
+// written from (a text or a number, by its kind; neither for the fields
+// written under the lock), the formats that have it, how it is written and
+// read, when a row fills it, and the reading an instrument's column is of;
+// the pointers first, so that the table is not padded between them.
 struct record_column_info_t {
   const char* name;
+  const char* record_values_t::*text;
+  double record_values_t::*number;
   uint8_t formats;  // a bit per record_format_t
   record_kind_t kind;
   record_need_t need;
-  const char* record_values_t::*text;
-  double record_values_t::*number;
   uint8_t reading;  // a reading_t, for NEED_INSTRUMENT
 };
 
@@ -206,19 +207,19 @@ using v = record_values_t;
 constexpr record_column_info_t text(const char* name, uint8_t formats, record_kind_t kind,
                                     record_need_t need, const char* v::*member,
                                     uint8_t reading = 0) {
-  return {name, formats, kind, need, member, nullptr, reading};
+  return {name, member, nullptr, formats, kind, need, reading};
 }
 
 // A column written from a number member.
 constexpr record_column_info_t number(const char* name, uint8_t formats, record_need_t need,
                                       double v::*member) {
-  return {name, formats, KIND_NUMBER, need, nullptr, member, 0};
+  return {name, nullptr, member, formats, KIND_NUMBER, need, 0};
 }
 
 // A column written under the lock, with the chain.
 constexpr record_column_info_t locked(const char* name, uint8_t formats, record_kind_t kind,
                                       record_need_t need) {
-  return {name, formats, kind, need, nullptr, nullptr, 0};
+  return {name, nullptr, nullptr, formats, kind, need, 0};
 }
 
 // The readings, by their number (catalogue.h's reading_t, which this

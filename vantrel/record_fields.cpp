@@ -186,10 +186,11 @@ record_kind_t fault_group(record_kind_t kind) {
   return kind == KIND_SIDE_TEXT ? KIND_CATALOGUE_TEXT : kind;
 }
 
-// Writes the first count words as the list "a, b or c".
-template <std::size_t N>
-void list_words(char* text, std::size_t size, const char* const (&words)[N], const char* joint,
-                std::size_t count = N) {
+// Writes the first count words as the list "a, b or c". Not a template of
+// the array's size: GCC 12 folds the instantiations into one and, inlined
+// at -O3, takes the shorter array for the longer (-Warray-bounds).
+void list_words(char* text, std::size_t size, const char* const* words, std::size_t count,
+                const char* joint) {
   std::size_t used = 0;
   for (std::size_t i = 0; i < count && used < size; i++) {
     const char* separator = i == 0 ? "" : i + 1 == count ? joint : ", ";
@@ -234,11 +235,11 @@ bool kind_fault(record_kind_t kind, record_format_t format, char (&text)[256]) {
     case KIND_RESULT:
       // ABORTED is named for 1.1 too, whose rows had none: its fault's words
       // are as they were.
-      list_words(list, sizeof list, RESULT_NAMES, " or ", RECORD_FORMATS[format].voids ? 4 : 3);
+      list_words(list, sizeof list, RESULT_NAMES, RECORD_FORMATS[format].voids ? 4 : 3, " or ");
       (void)std::snprintf(text, sizeof text, "a result that is not %s", list);
       return true;
     case KIND_ABORTED_BY:
-      list_words(list, sizeof list, ABORT_NAMES, " or ");
+      list_words(list, sizeof list, ABORT_NAMES, std::size(ABORT_NAMES), " or ");
       (void)std::snprintf(text, sizeof text, "an aborted_by that is none of %s", list);
       return true;
     case KIND_REFERS_TO:
@@ -263,7 +264,7 @@ bool kind_fault(record_kind_t kind, record_format_t format, char (&text)[256]) {
       words = "no program version";
       break;
     case KIND_PLATFORM:
-      list_words(list, sizeof list, HOST_PLATFORMS, " nor ");
+      list_words(list, sizeof list, HOST_PLATFORMS, std::size(HOST_PLATFORMS), " nor ");
       (void)std::snprintf(text, sizeof text, "a platform that is neither %s", list);
       return true;
     case KIND_DIGEST:

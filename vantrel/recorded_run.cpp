@@ -502,11 +502,23 @@ bool ask_operator(recording_t* recording) {
   return true;
 }
 
-// Everything checked before anything is shown: the record can be kept, the
-// computer named, interruptions caught, the bench's key file its own; an
-// unreadable record refused. False, the reason on standard error, when the
-// run cannot start.
+// Everything checked before anything is shown: the bench's key file its
+// own, the record can be kept, the computer named, interruptions caught;
+// an unreadable record refused. False, the reason on standard error, when
+// the run cannot start.
 bool start(recording_t* recording) {
+  // The key file first: the record's check makes a missing record, which a
+  // run refused for its key must not leave behind.
+  if (recording->bench != nullptr) {
+    bench_key_t key;
+    bench_key_reason_t refused;
+    recording->seal.key_path = recording->bench->key;
+    recording->seal.bench = recording->bench->name;
+    if (bench_key_read(recording->bench->key, &key, &refused) == KEY_REFUSED) {
+      print_error(refused);
+      return false;
+    }
+  }
   record_reason_t reason;
   if (!record_can_append(recording->path, &reason)) {
     print_error(reason);
@@ -519,16 +531,6 @@ bool start(recording_t* recording) {
     return false;
   }
   recording->station = recording->bench != nullptr ? recording->bench->name : recording->computer;
-  if (recording->bench != nullptr) {
-    bench_key_t key;
-    bench_key_reason_t refused;
-    recording->seal.key_path = recording->bench->key;
-    recording->seal.bench = recording->bench->name;
-    if (bench_key_read(recording->bench->key, &key, &refused) == KEY_REFUSED) {
-      print_error(refused);
-      return false;
-    }
-  }
   if (!record_index_read(recording->path, &reason)) {
     print_error(reason);
     return false;
@@ -621,6 +623,16 @@ int recorded_void(const recorded_run_t& run, const char* line) {
   if (row == nullptr) return EXIT_REFUSED;
   if (!row_fields(recording.path, *row, fields)) {
     print_error("cannot read the row at line ", line);
+    return EXIT_REFUSED;
+  }
+  // A VOID names the side whose test it takes back: a test quit at its
+  // side menu has none, and its VOID would be no row of the format.
+  if (fields[RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].position[COLUMN_SIDE]].length == 0) {
+    char refusal[512];
+    (void)std::snprintf(refusal, sizeof refusal,
+                        "line %s of %s ended before a side was chosen: it holds no test of a side",
+                        line, recording.path);
+    print_error(refusal);
     return EXIT_REFUSED;
   }
   const char* work_order = text_of(fields, COLUMN_WORK_ORDER, &texts[0]);

@@ -32,8 +32,9 @@ int recorded_run(const recorded_run_t& run);
 // Takes back the row at the line (the text of --void LINE) of the bench
 // run's record: shows the row, asks for an operator ID and a reason, and
 // appends a sealed VOID row that refers to it and copies what names its
-// test. A line that is no PASSED, FAILED or ABORTED row, or whose row was
-// taken back already, is refused with status 2 and one line.
+// test. A line that is no PASSED, FAILED or ABORTED row, an ABORTED row of
+// a test quit before its side was chosen, or a row taken back already is
+// refused with status 2 and one line.
 int recorded_void(const recorded_run_t& run, const char* line);
 
 #endif  // VANTREL_RECORDED_RUN_H
