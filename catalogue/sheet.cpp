@@ -92,69 +92,32 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
   return lines;
 }
 
-// The largest of 1, 2, 3, 5 times a power of ten that is at most value.
-double step_below(double value) {
-  const double decade = std::pow(10.0, std::floor(std::log10(value)));
-  for (const double m : {5.0, 3.0, 2.0, 1.0})
-    if (m * decade <= value) return m * decade;
-  return decade / 2.0;  // log10 rounded up to the next decade
-}
-
-// The smallest of 1, 2, 3, 5 times a power of ten that is at least value.
-double step_above(double value) {
-  const double decade = std::pow(10.0, std::floor(std::log10(value)));
-  for (const double m : {1.0, 2.0, 3.0, 5.0, 10.0})
-    if (m * decade >= value) return m * decade;
-  return 20.0 * decade;  // log10 rounded down to the decade below
-}
-
-// An axis range from labelled tic to labelled tic, wide enough that a mark
-// at either end of the data, a circle of CIRCLE_POINTS, stays inside the
-// frame of this many points: each end steps out to the next tic until it
-// does.
-void axis_range(double low, double high, double frame_points, double* axis_low, double* axis_high) {
-  *axis_low = step_below(low);
-  *axis_high = step_above(high);
-  const double share = CIRCLE_POINTS / frame_points;
-  for (;;) {
-    const double span = std::log(*axis_high / *axis_low);
-    const bool low_clear = std::log(low / *axis_low) >= share * span;
-    const bool high_clear = std::log(*axis_high / high) >= share * span;
-    if (low_clear && high_clear) return;
-    if (!low_clear) *axis_low = step_below(*axis_low * (1 - 1e-9));
-    if (!high_clear) *axis_high = step_above(*axis_high * (1 + 1e-9));
-  }
-}
-
 // True for a value that a logarithmic axis can show.
 bool loggable(double value) { return std::isfinite(value) && value > 0.0; }
 
-// Explicit tics over [low, high]: 1, 2, 3 and 5 of every decade labelled (so a
-// range shorter than a decade still has labels at both ends), the other
-// steps as unlabelled minor tics for the minor grid.
-std::string log_tics(double low, double high) {
-  std::string tics = "(";
-  const int first = static_cast<int>(std::floor(std::log10(low)));
-  const int last = static_cast<int>(std::ceil(std::log10(high)));
-  for (int k = first; k <= last; k++) {
-    for (int m = 1; m <= 9; m++) {
-      const double value = m * std::pow(10.0, k);
-      if (value < low * (1 - 1e-9) || value > high * (1 + 1e-9)) continue;
-      const bool labelled = m == 1 || m == 2 || m == 3 || m == 5;
-      if (tics.size() > 1) tics += ", ";
-      tics += (labelled ? quoted(tic_text(value)) : std::string("\"\"")) + " " + tic_text(value) +
-              (labelled ? " 0" : " 1");
-    }
+// Explicit tics over the axis, as the chart's definition has them: the
+// labelled ones with their text, the others unlabelled, as minor tics for
+// the minor grid.
+std::string log_tics(const chart_range_t& axis) {
+  chart_tic_t tics[CHART_TICS_MAX];
+  const std::size_t count = chart_tics(axis, tics);
+  std::string text = "(";
+  for (std::size_t i = 0; i < count; i++) {
+    if (i > 0) text += ", ";
+    const std::string value = tic_text(tics[i].value);
+    text += (tics[i].labelled ? quoted(value) : std::string("\"\"")) + " " + value +
+            (tics[i].labelled ? " 0" : " 1");
   }
-  return tics + ")";
+  return text + ")";
 }
 
-// Heavier lines at the decades of [low, high], over the grid of the tics.
-void decade_lines(std::ostream& out, double low, double high, bool x_axis) {
-  const int first = static_cast<int>(std::ceil(std::log10(low) - 1e-9));
-  const int last = static_cast<int>(std::floor(std::log10(high) + 1e-9));
-  for (int k = first; k <= last; k++) {
-    const std::string value = tic_text(std::pow(10.0, k));
+// Heavier lines at the decades of the axis, over the grid of the tics.
+void decade_lines(std::ostream& out, const chart_range_t& axis, bool x_axis) {
+  chart_tic_t tics[CHART_TICS_MAX];
+  const std::size_t count = chart_tics(axis, tics);
+  for (std::size_t i = 0; i < count; i++) {
+    if (!tics[i].decade) continue;
+    const std::string value = tic_text(tics[i].value);
     if (x_axis)
       out << "set arrow from first " << value << ", graph 0 to first " << value << ", graph 1";
     else
@@ -668,19 +631,20 @@ constexpr char JUDGED_COLOUR[] = "#7030a0";
 // What the chart draws behind its curve: the accepted static inlet pressures
 // (clipped to the chart), the largest pressure judged, and the airflows at
 // which no reading can fail; and the key's words for each.
-std::string write_bands(std::ostream& out, const air_passage_data_t& side, const axes_t& axes,
-                        const no_fail_t& finding) {
+std::string write_bands(std::ostream& out, const air_passage_data_t& side,
+                        const limit_chart_t& chart, const no_fail_t& finding) {
   const std::string unit = pressure_unit_name(side.airflow_pressure_unit);
-  const double low = std::max(side.min_airflow_pressure, axes.limit_low);
-  const double high = std::min(side.max_airflow_pressure, axes.limit_high);
-  out << "set object rectangle from graph 0, first " << shortest(low) << " to graph 1, first "
-      << shortest(high) << " behind fc rgb \"" << ACCEPTED_COLOUR << "\" fs solid 1.0 noborder\n";
+  out << "set object rectangle from first " << shortest(chart.accepted_airflow.low) << ", first "
+      << shortest(chart.accepted_pressure.low) << " to first "
+      << shortest(chart.accepted_airflow.high) << ", first "
+      << shortest(chart.accepted_pressure.high) << " behind fc rgb \"" << ACCEPTED_COLOUR
+      << "\" fs solid 1.0 noborder\n";
   std::string key =
       ", \\\n     keyentry with boxes fs solid 1.0 fc rgb \"" + std::string(ACCEPTED_COLOUR) +
       "\" title " +
       quoted("Accepted static inlet pressure, " + shortest(side.min_airflow_pressure) + " to " +
              shortest(side.max_airflow_pressure) + " " + unit);
-  const double judged = largest_judged_pressure(side);
+  const double judged = chart.largest_judged;
   out << "set arrow from graph 0, first " << shortest(judged) << " to graph 1, first "
       << shortest(judged) << " nohead front lw 2 dt 2 lc rgb \"" << JUDGED_COLOUR << "\"\n";
   key += ", \\\n     keyentry with lines lw 2 dt 2 lc rgb \"" + std::string(JUDGED_COLOUR) +
@@ -699,18 +663,17 @@ std::string write_bands(std::ostream& out, const air_passage_data_t& side, const
 }
 
 // One page: text, anchor table and the log-log chart of the limit curve.
-void write_side_page(std::ostream& out, const catalogue_place_t& place,
-                     const std::vector<sample_t>& samples, const no_fail_t& finding,
-                     const identity_t& identity, std::size_t page, std::size_t pages) {
+void write_side_page(std::ostream& out, const catalogue_place_t& place, const limit_chart_t& chart,
+                     const no_fail_t& finding, const identity_t& identity, std::size_t page,
+                     std::size_t pages) {
   const air_passage_data_t& side = *place.side;
   new_page(out, page);
   write_side_text(out, place, finding);
   write_anchor_table(out, side);
   write_footer(out, identity, page, pages);
 
-  const axes_t axes = axes_of(side, samples);
-  const double x_low = axes.airflow_low, x_high = axes.airflow_high;
-  const double y_low = axes.limit_low, y_high = axes.limit_high;
+  const double x_low = chart.airflow_axis.low, x_high = chart.airflow_axis.high;
+  const double y_low = chart.pressure_axis.low, y_high = chart.pressure_axis.high;
   // The ranges reach a hair beyond the end tics: a tic exactly on the end of
   // a logarithmic range may round outside it and lose its label.
   constexpr double HAIR = 1.0 + 1e-6;
@@ -718,8 +681,8 @@ void write_side_page(std::ostream& out, const catalogue_place_t& place,
   out << "set border 15 lw 1\nset logscale xy\n"
       << "set xrange [" << range_end(x_low / HAIR) << ":" << range_end(x_high * HAIR) << "]\n"
       << "set yrange [" << range_end(y_low / HAIR) << ":" << range_end(y_high * HAIR) << "]\n"
-      << "set xtics out nomirror " << log_tics(x_low, x_high) << "\n"
-      << "set ytics out nomirror " << log_tics(y_low, y_high) << "\n"
+      << "set xtics out nomirror " << log_tics(chart.airflow_axis) << "\n"
+      << "set ytics out nomirror " << log_tics(chart.pressure_axis) << "\n"
       << "set grid xtics mxtics ytics mytics back lt 1 lw 0.8 lc rgb \"#a8a8a8\", "
          "lt 1 lw 0.5 lc rgb \"#dcdcdc\"\n"
       << "set tics " << font(11) << "\n"
@@ -727,12 +690,13 @@ void write_side_page(std::ostream& out, const catalogue_place_t& place,
       << "set ylabel \"Max allowed pressure drop (" << pressure_unit << ")\" " << font(11) << "\n"
       << "set key at screen " << coord(CHART_LEFT) << ", screen " << coord(KEY_TOP)
       << " left top Left reverse nobox spacing 1.2 samplen 2 " << TEXT << "\n";
-  decade_lines(out, x_low, x_high, true);
-  decade_lines(out, y_low, y_high, false);
-  const std::string key = write_bands(out, side, axes, finding);
+  decade_lines(out, chart.airflow_axis, true);
+  decade_lines(out, chart.pressure_axis, false);
+  const std::string key = write_bands(out, side, chart, finding);
 
   out << "$curve_" << page << " << EOD\n";
-  for (const sample_t& s : samples) out << shortest(s.airflow) << " " << shortest(s.limit) << "\n";
+  for (std::size_t i = 0; i < chart.sample_count; i++)
+    out << shortest(chart.samples[i].airflow) << " " << shortest(chart.samples[i].limit) << "\n";
   out << "EOD\n$anchors_" << page << " << EOD\n";
   for (std::size_t i = 0; i < side.anchors_data_size; i++)
     out << shortest(side.air_passage_anchors[i].airflow) << " "
@@ -740,7 +704,7 @@ void write_side_page(std::ostream& out, const catalogue_place_t& place,
   out << "EOD\n"
       << "plot $curve_" << page << " using 1:2 with lines lw 2 lc rgb \"#1f4e9a\" title "
       << quoted("Max allowed pressure drop as the program works it out, at " +
-                std::to_string(samples.size()) + " airflows")
+                std::to_string(chart.sample_count) + " airflows")
       << ", \\\n     $anchors_" << page
       << " using 1:2 with points pt 6 ps 1.6 lw 1.8 lc rgb \"#c00000\" title "
          "\"Anchors of the catalogue table\""
@@ -794,33 +758,24 @@ std::string document_number(const identity_t& identity) {
   return number;
 }
 
+limit_chart_t chart_of(const air_passage_data_t& side) {
+  limit_chart_t chart;
+  const chart_frame_t frame = {(CHART_RIGHT - CHART_LEFT) * PAGE_WIDTH_POINTS,
+                               (CHART_TOP - CHART_BOTTOM) * PAGE_HEIGHT_POINTS, CIRCLE_POINTS};
+  limit_chart_of(side, frame, nullptr, 0, &chart);
+  return chart;
+}
+
 std::vector<sample_t> sample_curve(const air_passage_data_t& side) {
-  std::vector<double> airflows;
-  for (std::size_t i = 0; i < side.anchors_data_size; i++)
-    airflows.push_back(side.air_passage_anchors[i].airflow);
-  const double low = std::log(first_airflow(side)), high = std::log(last_airflow(side));
-  for (std::size_t k = 1; k + 1 < SPREAD_SAMPLES; k++)
-    airflows.push_back(
-        std::exp(low + (high - low) * static_cast<double>(k) / (SPREAD_SAMPLES - 1)));
-  std::sort(airflows.begin(), airflows.end());
-  airflows.erase(std::unique(airflows.begin(), airflows.end()), airflows.end());
+  const limit_chart_t chart = chart_of(side);
   std::vector<sample_t> samples;
-  samples.reserve(airflows.size());
-  for (const double airflow : airflows) samples.push_back({airflow, evaluate(side, airflow).limit});
+  for (std::size_t i = 0; i < chart.sample_count; i++)
+    samples.push_back({chart.samples[i].airflow, chart.samples[i].limit});
   return samples;
 }
 
 double largest_judged_pressure(const air_passage_data_t& side) {
-  if (!side.recalculated_required) return side.max_airflow_pressure;
-  // Pc = P x ((F x (B + H x P)) / (K + T)), every term positive (K + T too,
-  // as undrawable holds): Pc rises with P, both of whose factors rise with
-  // it, and with B, and falls as T rises; the conversions multiply or
-  // divide by positive constants. Each step is one correctly rounded
-  // operation, and rounding to nearest keeps that order, so no accepted
-  // reading gives a larger double than the corner of largest P and B and
-  // smallest T.
-  return method_corrected_pressure(BENCH_METHOD, side, side.max_airflow_pressure,
-                                   side.max_barometric_pressure, side.min_airflow_temperature);
+  return chart_largest_judged(side);
 }
 
 no_fail_t no_fail_airflows(const air_passage_data_t& side) {
@@ -852,19 +807,10 @@ std::string no_fail_text(const no_fail_t& range) {
   return shortest(range.from) + " to " + shortest(range.to);
 }
 
-axes_t axes_of(const air_passage_data_t& side, const std::vector<sample_t>& samples) {
-  double lowest = side.air_passage_anchors[0].pressure, highest = lowest;
-  for (const sample_t& sample : samples) {
-    lowest = std::min(lowest, sample.limit);
-    highest = std::max(highest, sample.limit);
-  }
-  highest = std::max({highest, side.max_airflow_pressure, largest_judged_pressure(side)});
-  axes_t axes{};
-  axis_range(first_airflow(side), last_airflow(side),
-             (CHART_RIGHT - CHART_LEFT) * PAGE_WIDTH_POINTS, &axes.airflow_low, &axes.airflow_high);
-  axis_range(lowest, highest, (CHART_TOP - CHART_BOTTOM) * PAGE_HEIGHT_POINTS, &axes.limit_low,
-             &axes.limit_high);
-  return axes;
+axes_t axes_of(const air_passage_data_t& side) {
+  const limit_chart_t chart = chart_of(side);
+  return {chart.airflow_axis.low, chart.airflow_axis.high, chart.pressure_axis.low,
+          chart.pressure_axis.high};
 }
 
 std::size_t contents_pages(const std::vector<catalogue_place_t>& places) {
@@ -881,7 +827,7 @@ bool write_gnuplot(std::ostream& out, const std::vector<catalogue_place_t>& plac
                    const identity_t& identity, std::string* problem) {
   // Everything is checked before anything is drawn: a logarithm of a limit
   // that is not a positive number would send the tic loops astray.
-  std::vector<std::vector<sample_t>> samples;
+  std::vector<limit_chart_t> charts;
   contents_t contents{places, identity, {}};
   for (const catalogue_place_t& place : places) {
     const air_passage_data_t& side = *place.side;
@@ -893,8 +839,9 @@ bool write_gnuplot(std::ostream& out, const std::vector<catalogue_place_t>& plac
       *problem = where + why;
       return false;
     }
-    samples.push_back(sample_curve(side));
-    for (const sample_t& sample : samples.back()) {
+    charts.push_back(chart_of(side));
+    for (std::size_t k = 0; k < charts.back().sample_count; k++) {
+      const chart_sample_t& sample = charts.back().samples[k];
       if (!loggable(sample.limit)) {
         *problem = where + "the limit at " + shortest(sample.airflow) + " LB/MIN is " +
                    shortest(sample.limit) + ", which a logarithmic chart cannot show";
@@ -923,7 +870,7 @@ bool write_gnuplot(std::ostream& out, const std::vector<catalogue_place_t>& plac
   write_contents(out, contents, layout, pages);
   write_method_page(out, identity, method_page_number, pages);
   for (std::size_t i = 0; i < places.size(); i++)
-    write_side_page(out, places[i], samples[i], contents.findings[i], identity, first_side_page + i,
+    write_side_page(out, places[i], charts[i], contents.findings[i], identity, first_side_page + i,
                     pages);
   out << "unset output\n";
   return true;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/catalogue_walk.h"
+#include "vantrel/limit_chart.h"
 
 namespace sheet {
 
@@ -28,8 +29,8 @@ struct sample_t {
 };
 
 // Airflows spread evenly on the log scale across the accepted range; every
-// anchor airflow is sampled besides these.
-constexpr std::size_t SPREAD_SAMPLES = 200;
+// anchor airflow is sampled besides these (the chart's definition's).
+constexpr std::size_t SPREAD_SAMPLES = CHART_SPREAD_SAMPLES;
 
 // What the footer of every page names.
 struct identity_t {
@@ -82,6 +83,10 @@ std::string grouped_digest(const std::string& digest);
 // day and any computer; anything else another.
 std::string document_number(const identity_t& identity);
 
+// The side's chart on a sheet's page, as the chart's definition works it out
+// (vantrel/limit_chart.h) for the page's frame and anchor circles.
+limit_chart_t chart_of(const air_passage_data_t& side);
+
 // The limit curve sampled through get_pressure_drop from the first to the last
 // anchor airflow, in ascending airflow, with every anchor airflow among them.
 std::vector<sample_t> sample_curve(const air_passage_data_t& side);
@@ -108,9 +113,9 @@ no_fail_t no_fail_airflows(const air_passage_data_t& side);
 // The range as the sheet names it: "74.4 to 200".
 std::string no_fail_text(const no_fail_t& range);
 
-// The chart's axes for a side and its samples: the limits, and the largest
-// pressures the side accepts and judges.
-axes_t axes_of(const air_passage_data_t& side, const std::vector<sample_t>& samples);
+// The chart's axes for a side: its limits, and the largest pressures the
+// side accepts and judges.
+axes_t axes_of(const air_passage_data_t& side);
 
 // How many pages the contents, the findings and the approval block take.
 std::size_t contents_pages(const std::vector<catalogue_place_t>& places);

@@ -704,6 +704,40 @@ void expect_shade(const page_t& page, const expected_finding_t& finding,
   EXPECT_LE(to, finding.to * near) << "the shade's end";
 }
 
+// The accepted readings' band: the accepted static inlet pressures over the
+// accepted airflows only, not the whole width of the chart. Read along a
+// row of pixels just above its lower edge, which no curve, anchor or line
+// reaches: its first and last coloured pixel (green, or the shade of the
+// airflows at which no reading can fail over it; the grid is grey) each
+// within three pixels of the first and the last anchor's airflow.
+void expect_band(const page_t& page, const air_passage_data_t& side, const sheet::axes_t& axes) {
+  const image_t& image = page.image;
+  ASSERT_GT(image.width, 0);
+  const double frame_width = (sheet::CHART_RIGHT - sheet::CHART_LEFT) * image.width;
+  const double frame_height = (sheet::CHART_TOP - sheet::CHART_BOTTOM) * image.height;
+  const double bottom = std::max(side.min_airflow_pressure, axes.limit_low);
+  const double up = std::log(bottom / axes.limit_low) / std::log(axes.limit_high / axes.limit_low);
+  const int y = static_cast<int>((1 - sheet::CHART_BOTTOM) * image.height - up * frame_height) - 3;
+  const int left = static_cast<int>(sheet::CHART_LEFT * image.width) + 2;
+  const int right = static_cast<int>(sheet::CHART_RIGHT * image.width) - 2;
+  int first = -1, last = -1;
+  for (int x = left; x <= right; x++) {
+    const unsigned char* rgb = image.at(x, y);
+    const int most = std::max({rgb[0], rgb[1], rgb[2]}), least = std::min({rgb[0], rgb[1], rgb[2]});
+    if (most - least <= 20) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  ASSERT_GE(first, 0) << "no band along the row at " << bottom;
+  const auto place = [&](double airflow) {
+    return sheet::CHART_LEFT * image.width + std::log(airflow / axes.airflow_low) /
+                                                 std::log(axes.airflow_high / axes.airflow_low) *
+                                                 frame_width;
+  };
+  EXPECT_NEAR(first + 0.5, place(first_airflow(side)), 3) << "the band's start";
+  EXPECT_NEAR(last + 0.5, place(last_airflow(side)), 3) << "the band's end";
+}
+
 // Every anchor's circle inside the chart's frame of the page: its centre,
 // placed on the logarithmic axes, at least a circle's radius from each edge.
 void expect_circles_inside(const page_t& page, const air_passage_data_t& side,
@@ -797,9 +831,10 @@ void expect_side_page(const page_t& page, const catalogue_place_t& place) {
   EXPECT_EQ(rows.size(), 2U + n) << "rows beyond the last anchor";
 
   // A word that labels an axis end: its text, and where it must stand.
-  const sheet::axes_t axes = sheet::axes_of(side, sheet::sample_curve(side));
+  const sheet::axes_t axes = sheet::axes_of(side);
   expect_circles_inside(page, side, axes);
   expect_shade(page, finding, axes);
+  expect_band(page, side, axes);
   const auto labelled = [&page](const std::string& value, double x, double y, bool x_axis) {
     return std::any_of(page.words.begin(), page.words.end(), [&](const word_t& w) {
       const double wx = w.x_mid() / page.width, wy = 1 - w.y_mid() / page.height;
