@@ -27,6 +27,7 @@
 #include "vantrel/host.h"
 #include "vantrel/output.h"
 #include "vantrel/recorded_run.h"
+#include "vantrel/report.h"
 #include "vantrel/vantrel.h"
 
 // The unit headers, in index order.
@@ -137,7 +138,10 @@ enum option_index_t {
   OPTION_NEW_BENCH_KEY,
   OPTION_CHECK,
   OPTION_KEYS,
-  OPTION_CSV
+  OPTION_CSV,
+  OPTION_REPORT,
+  OPTION_SERIAL,
+  OPTION_PART_NUMBER
 };
 // clang-format off
 constexpr command_option_t OPTIONS[] = {
@@ -151,9 +155,12 @@ constexpr command_option_t OPTIONS[] = {
     {"--check",         "FILE",     "a file name"},
     {"--keys",          "REGISTER", "a file name"},
     {"--csv",           "DIR",      "a folder name"},
+    {"--report",        "FILE",     "a file name"},
+    {"--serial",        "SN",       "a serial number"},
+    {"--part-number",   "PN",       "a part number"},
 };
 // clang-format on
-static_assert(std::size(OPTIONS) == OPTION_CSV + 1, "a row for every option, in its order");
+static_assert(std::size(OPTIONS) == OPTION_PART_NUMBER + 1, "a row for every option, in its order");
 static_assert(std::size(OPTIONS) <= COMMAND_OPTIONS_MAX, "every option has its bit");
 
 constexpr command_options_t with(option_index_t option) { return command_option_bit(option); }
@@ -252,9 +259,29 @@ int run_new_bench_key(const command_line_t& line) {
   return 0;
 }
 
+// --report FILE --serial SN: the unit's report, one HTML page, on standard
+// output in binary mode (its bytes the same on every build); the reason it
+// cannot be made on standard error.
+int run_report(const command_line_t& line) {
+  if (!start_crypto()) return 1;
+  if (!console_binary_output()) {
+    print_error("cannot put standard output in binary mode");
+    return 1;
+  }
+  char digest[SHA256_HEX_SIZE];
+  catalogue_digest(program_catalogue, digest);
+  const report_request_t request = {line.values[OPTION_REPORT], line.values[OPTION_SERIAL],
+                                    line.values[OPTION_PART_NUMBER], line.values[OPTION_KEYS]};
+  record_reason_t reason;
+  const int status = report_write(request, program_catalogue, program_version, digest,
+                                  byte_sink_t{output_sink, nullptr}, &reason);
+  if (status != REPORT_WRITTEN) print_error(reason);
+  return status;
+}
+
 int run_check(const command_line_t& line) {
   if (!start_crypto()) return 1;
-  const audit_options_t options{line.values[OPTION_KEYS], line.values[OPTION_CSV]};
+  const audit_options_t options{line.values[OPTION_KEYS], line.values[OPTION_CSV], nullptr};
   return check_record(line.values[OPTION_CHECK], options);
 }
 
@@ -290,6 +317,13 @@ constexpr command_form_t FORMS[] = {
      "to the key register with --keys), every verdict judged again,\n"
      "every unit's state; changes nothing; with --csv, also writes\n"
      "DIR/units.csv and DIR/findings.csv\n"},
+    {run_report, with(OPTION_REPORT) | with(OPTION_SERIAL),
+     with(OPTION_REPORT) | with(OPTION_SERIAL) | with(OPTION_PART_NUMBER) | with(OPTION_KEYS),
+     "--report FILE --serial SN [--part-number PN] [--keys REGISTER]",
+     "write the test report of the unit of serial number SN (under part\n"
+     "number PN, where it is under several) from the record FILE, as\n"
+     "--check judges it: one HTML page, on standard output, for a browser\n"
+     "to show and print\n"},
     {run_help, with(OPTION_HELP), with(OPTION_HELP), "--help", "print this help\n"},
 };
 

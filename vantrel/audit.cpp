@@ -89,6 +89,7 @@ struct audit_t {
   std::size_t previous_length;
   char last_chain[SHA256_HEX_SIZE];
   counts_t counts;
+  const char* focus;  // the serial number of the unit the check is for, or nullptr
 };
 
 // The row's field of the column, in the file's format (which has it).
@@ -111,23 +112,6 @@ void say_fault(void* context, const char* text) {
   audit_finding(static_cast<fault_context_t*>(context)->place, FINDING_FORMAT, "%s", text);
 }
 
-// The side of this build's catalogue that the row names, or nullptr.
-const air_passage_data_t* find_side(const catalogue_index_t& catalogue, const csv_field_t& unit,
-                                    const csv_field_t& part_number, const csv_field_t& side) {
-  for (uint8_t u = 0; u < catalogue.size; u++) {
-    const heat_exchanger_data_t& he = catalogue.units[u];
-    if (!record_field_is(unit, he.heat_exchanger_description)) continue;
-    for (uint8_t p = 0; p < he.heat_exchanger_type_data_size; p++) {
-      const heat_exchanger_type_data_t& hetd = he.heat_exchanger_type_data[p];
-      if (!record_field_is(part_number, hetd.part_number_description)) continue;
-      for (uint8_t s = 0; s < hetd.air_passages_data_size; s++)
-        if (record_field_is(side, hetd.air_passages_data[s].air_passage_description))
-          return &hetd.air_passages_data[s];
-    }
-  }
-  return nullptr;
-}
-
 // Judges a completed row again with this build's verdict, and holds each
 // reading to the range its prompt accepts; the verdict this build gives
 // (the recorded one where it cannot judge the row).
@@ -137,7 +121,7 @@ record_result_t judge_again(audit_t* audit, const csv_field_t* f, const record_n
     return field_of(*audit, f, column);
   };
   const air_passage_data_t* side =
-      find_side(*audit->catalogue, at(COLUMN_UNIT), at(COLUMN_PART_NUMBER), at(COLUMN_SIDE));
+      audit_side_of(*audit->catalogue, at(COLUMN_UNIT), at(COLUMN_PART_NUMBER), at(COLUMN_SIDE));
   if (side == nullptr) {
     audit->counts.differing++;
     audit_finding(place, FINDING_UNKNOWN_SIDE,
@@ -366,6 +350,56 @@ void note_bench_file(const audit_t& audit, const csv_field_t* f) {
   bench_file_count++;
 }
 
+// True when the row is of the unit the check is for (every row is, when
+// it is for the whole record): its serial number, its letters folded, is
+// the focus's.
+bool in_focus(const audit_t& audit, const csv_field_t* serial) {
+  if (audit.focus == nullptr) return true;
+  if (serial == nullptr || serial->length != std::strlen(audit.focus)) return false;
+  for (std::size_t i = 0; i < serial->length; i++) {
+    const char c = serial->text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != audit.focus[i])
+      return false;
+  }
+  return true;
+}
+
+// Notes the row in the units' ledger, where its result and serial number
+// let it stand for a unit's test.
+void note_in_ledger(const audit_t& audit, const csv_field_t* f, const audit_place_t& place,
+                    record_result_t result, record_result_t judged) {
+  const csv_field_t& serial = field_of(audit, f, COLUMN_SERIAL_NUMBER);
+  const csv_field_t& part_number = field_of(audit, f, COLUMN_PART_NUMBER);
+  if (!is_accepted_name(serial.text, serial.length) || part_number.length == 0) return;
+  const csv_field_t none{"", 0};
+  const auto optional = [&audit, f, &none](record_column_t column) -> const csv_field_t& {
+    return record_has(audit.format, column) ? field_of(audit, f, column) : none;
+  };
+  const ledger_row_t entry{audit.line_offset,
+                           serial,
+                           part_number,
+                           field_of(audit, f, COLUMN_UNIT),
+                           field_of(audit, f, COLUMN_SIDE),
+                           optional(COLUMN_CHAIN_SHA256),
+                           optional(COLUMN_REFERS_TO),
+                           result,
+                           judged};
+  ledger_note(place, entry);
+}
+
+// A row of another unit than the one the check is for: read only as far as
+// that unit's rows need it, the station's clock and the units' serial
+// numbers, its findings not kept.
+void skim_row(audit_t* audit, const csv_field_t* f, const audit_place_t& place) {
+  const csv_field_t& result_field = field_of(*audit, f, COLUMN_RESULT);
+  const row_times_t times = times_of(*audit, f);
+  if (times.recorded >= 0)
+    (void)station_before(field_of(*audit, f, COLUMN_STATION), times.recorded);
+  for (const record_result_t result : {RESULT_PASSED, RESULT_FAILED, RESULT_ABORTED, RESULT_VOID})
+    if (record_field_is(result_field, result_name(result)))
+      note_in_ledger(*audit, f, place, result, result);
+}
+
 // Checks one row: the line's text without its line break; false when it is
 // a torn line, and no row.
 bool check_row(audit_t* audit, const char* text, std::size_t length, bool torn_end) {
@@ -373,8 +407,10 @@ bool check_row(audit_t* audit, const char* text, std::size_t length, bool torn_e
   const bool chained = RECORD_FORMATS[audit->format].chained;
   const bool split_whole = csv_split(text, length, row.fields, FIELDS_MAX, &row.count, row.storage);
   const int serial_at = layout.position[COLUMN_SERIAL_NUMBER];
-  const audit_place_t place =
-      place_of(*audit, row.count > serial_at ? &row.fields[serial_at] : nullptr);
+  const csv_field_t* serial = row.count > serial_at ? &row.fields[serial_at] : nullptr;
+  const audit_place_t place = place_of(*audit, serial);
+  const bool focused = in_focus(*audit, serial);
+  audit_findings_keep(focused);
   if (torn_end || record_torn(audit->format, split_whole, row.count, row.fields)) {
     audit->counts.torn++;
     audit_finding(place, FINDING_TORN_LINE,
@@ -389,6 +425,10 @@ bool check_row(audit_t* audit, const char* text, std::size_t length, bool torn_e
     return true;
   }
   const csv_field_t* f = row.fields;
+  if (!focused) {
+    skim_row(audit, f, place);
+    return true;
+  }
   record_result_t result = RESULT_ABORTED;
   fault_context_t faults{place};
   const bool formats = record_check_fields(
@@ -442,24 +482,7 @@ bool check_row(audit_t* audit, const char* text, std::size_t length, bool torn_e
     audit_seals_check(place, sealed);
   }
   note_bench_file(*audit, f);
-  const csv_field_t& serial = field_of(*audit, f, COLUMN_SERIAL_NUMBER);
-  const csv_field_t& part_number = field_of(*audit, f, COLUMN_PART_NUMBER);
-  if (valid_result && is_accepted_name(serial.text, serial.length) && part_number.length > 0) {
-    const csv_field_t none{"", 0};
-    const auto optional = [audit, f, &none](record_column_t column) -> const csv_field_t& {
-      return record_has(audit->format, column) ? field_of(*audit, f, column) : none;
-    };
-    const ledger_row_t entry{audit->line_offset,
-                             serial,
-                             part_number,
-                             field_of(*audit, f, COLUMN_UNIT),
-                             field_of(*audit, f, COLUMN_SIDE),
-                             optional(COLUMN_CHAIN_SHA256),
-                             optional(COLUMN_REFERS_TO),
-                             result,
-                             judged};
-    ledger_note(place, entry);
-  }
+  if (valid_result) note_in_ledger(*audit, f, place, result, judged);
   return true;
 }
 
@@ -656,6 +679,22 @@ bool finish_results(results_t* results, const char* folder, const char* path, co
 
 }  // namespace
 
+const air_passage_data_t* audit_side_of(const catalogue_index_t& catalogue, const csv_field_t& unit,
+                                        const csv_field_t& part_number, const csv_field_t& side) {
+  for (uint8_t u = 0; u < catalogue.size; u++) {
+    const heat_exchanger_data_t& he = catalogue.units[u];
+    if (!record_field_is(unit, he.heat_exchanger_description)) continue;
+    for (uint8_t p = 0; p < he.heat_exchanger_type_data_size; p++) {
+      const heat_exchanger_type_data_t& hetd = he.heat_exchanger_type_data[p];
+      if (!record_field_is(part_number, hetd.part_number_description)) continue;
+      for (uint8_t s = 0; s < hetd.air_passages_data_size; s++)
+        if (record_field_is(side, hetd.air_passages_data[s].air_passage_description))
+          return &hetd.air_passages_data[s];
+    }
+  }
+  return nullptr;
+}
+
 int audit_record(const char* path, const catalogue_index_t& catalogue, const char* digest,
                  const audit_options_t& options, record_reason_t* reason) {
   static results_t results;  // static: its buffers are too large for the stack
@@ -689,7 +728,11 @@ int audit_record(const char* path, const catalogue_index_t& catalogue, const cha
     (void)host_close(&file);
     return AUDIT_NOT_A_RECORD;
   }
-  audit_findings_start(options.csv_folder != nullptr ? &results.findings_sink : nullptr);
+  audit.focus = options.focus != nullptr ? options.focus->serial : nullptr;
+  const audit_findings_to_t findings_to = {
+      options.focus == nullptr, options.csv_folder != nullptr ? &results.findings_sink : nullptr,
+      options.focus != nullptr ? &options.focus->listener : nullptr};
+  audit_findings_start(findings_to);
   // A record that turns out to be none leaves no results behind.
   const auto refuse = [&options]() {
     if (options.csv_folder != nullptr) whole_file_abandon(&results.findings);
@@ -764,6 +807,8 @@ int audit_record(const char* path, const catalogue_index_t& catalogue, const cha
       check_line(&audit, line, cr ? line_length - 1 : line_length, cr, true);
     }
   }
+  audit_findings_keep(true);
+  if (options.focus != nullptr) return audit_findings_count() == 0 ? AUDIT_CLEAN : AUDIT_FINDINGS;
   print_summary(audit, !audit.known || RECORD_FORMATS[audit.format].chained);
   ledger_print(catalogue);
   if (options.csv_folder != nullptr &&

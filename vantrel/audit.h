@@ -11,6 +11,7 @@
 #ifndef VANTREL_AUDIT_H
 #define VANTREL_AUDIT_H
 
+#include "vantrel/audit_findings.h"
 #include "vantrel/catalogue.h"
 #include "vantrel/record.h"
 
@@ -20,17 +21,34 @@ constexpr int AUDIT_FINDINGS = 1;      // any finding
 constexpr int AUDIT_NOT_A_RECORD = 2;  // the file cannot be read or is no record, or the check
                                        // cannot be made as asked
 
+// A check for one unit's report: the serial number (its letters folded)
+// whose rows alone are held to everything, their findings handed to the
+// listener. Every other row is read only as far as those rows need it
+// (the chain's line before, the station's clock, the serial numbers' part
+// numbers), and nothing is printed.
+struct audit_focus_t {
+  const char* serial;
+  audit_finding_listener_t listener;
+};
+
 // What a check is asked for besides the record: the key register its
-// seals are verified against, and the folder its results go to as CSV
-// (units.csv and findings.csv); nullptr for neither.
+// seals are verified against, the folder its results go to as CSV
+// (units.csv and findings.csv), and the unit it is for; nullptr for none.
 struct audit_options_t {
   const char* keys;
   const char* csv_folder;
+  const audit_focus_t* focus;
 };
+
+// The side of this build's catalogue that a row's unit, part number and
+// side name, or nullptr.
+const air_passage_data_t* audit_side_of(const catalogue_index_t& catalogue, const csv_field_t& unit,
+                                        const csv_field_t& part_number, const csv_field_t& side);
 
 // Checks the record at path against this build's catalogue and its digest,
 // printing one line per finding, then the summary, then one line per unit,
-// on standard output; the exit status. For AUDIT_NOT_A_RECORD, *reason
+// on standard output (for a focus, nothing: the ledger holds the units);
+// the exit status. For AUDIT_NOT_A_RECORD, *reason
 // says why (a record that cannot be read, a key register that cannot, or
 // results that cannot be written), and the results were not written.
 int audit_record(const char* path, const catalogue_index_t& catalogue, const char* digest,

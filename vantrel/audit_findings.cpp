@@ -10,16 +10,19 @@
 
 namespace {
 
-const byte_sink_t* findings_csv = nullptr;
+audit_findings_to_t to_where = {false, nullptr, nullptr};
+bool kept = true;
 uint64_t count = 0;
 uint64_t last_line = 0;
 
 }  // namespace
 
-void audit_findings_start(const byte_sink_t* csv) {
-  findings_csv = csv;
+void audit_findings_start(const audit_findings_to_t& to) {
+  to_where = to;
+  kept = true;
   count = 0;
   last_line = 0;
+  const byte_sink_t* csv = to.csv;
   if (csv == nullptr) return;
   csv_text(*csv, "line", true);
   csv_text(*csv, "serial_number");
@@ -43,9 +46,13 @@ void audit_finding(const audit_place_t& place, finding_code_t code, const char* 
   (void)std::vsnprintf(text + used, sizeof text - static_cast<std::size_t>(used), format,
                        arguments);
   va_end(arguments);
-  output_line(text);
   count++;
   last_line = place.line;
+  if (!kept) return;
+  if (to_where.print) output_line(text);
+  if (to_where.listener != nullptr)
+    to_where.listener->take(to_where.listener->context, place.line, code, text + used);
+  const byte_sink_t* findings_csv = to_where.csv;
   if (findings_csv == nullptr) return;
   char number[24];
   (void)std::snprintf(number, sizeof number, "%llu", line);
@@ -60,6 +67,8 @@ void audit_finding(const audit_place_t& place, finding_code_t code, const char* 
   csv_text(*findings_csv, text + used);
   csv_end_record(*findings_csv);
 }
+
+void audit_findings_keep(bool keep) { kept = keep; }
 
 uint64_t audit_findings_count() { return count; }
 

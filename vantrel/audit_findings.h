@@ -84,9 +84,28 @@ struct audit_place_t {
   csv_field_t serial;
 };
 
-// Starts the findings of a check; each also goes to csv as a record of
-// findings.csv when csv is not nullptr (its header written here).
-void audit_findings_start(const byte_sink_t* csv);
+// What takes a finding besides its count: its line, its code and its text
+// after "line N, serial S: ".
+struct audit_finding_listener_t {
+  void (*take)(void* context, uint64_t line, finding_code_t code, const char* text);
+  void* context;
+};
+
+// Where the findings of a check go: printed on standard output, as records
+// of findings.csv to csv (its header written here), to a listener; each
+// where it is not nullptr (or false).
+struct audit_findings_to_t {
+  bool print;
+  const byte_sink_t* csv;
+  const audit_finding_listener_t* listener;
+};
+
+// Starts the findings of a check.
+void audit_findings_start(const audit_findings_to_t& to);
+
+// Whether the findings from now on go where audit_findings_start said, or
+// are counted alone (the rows of other units than the one a check is for).
+void audit_findings_keep(bool keep);
 
 // Prints one finding, as a printf format and its arguments: a format
 // rather than a parameter pack, so that the compiler holds every call's

@@ -482,11 +482,9 @@ void ledger_print(const catalogue_index_t& catalogue) {
     output_line("(more rows than the check can follow: the units' states leave the rest out)");
 }
 
-namespace {
+namespace {}  // namespace
 
-// The fields of the row at the offset, read back from the file into
-// fields; false when they cannot be.
-bool read_row(const host_file_t& file, uint64_t offset, csv_field_t* fields, int* count) {
+bool ledger_read_row(const host_file_t& file, uint64_t offset, csv_field_t* fields, int* count) {
   static char text[2 * 4096 + 2];
   static char storage[sizeof text];
   std::size_t got = 0;
@@ -497,6 +495,8 @@ bool read_row(const host_file_t& file, uint64_t offset, csv_field_t* fields, int
   if (length > 0 && text[length - 1] == '\r') length--;
   return csv_split(text, length, fields, COLUMN_COUNT + 1, count, storage);
 }
+
+namespace {
 
 // The text of a field of a row of the format, zero-terminated, or "" where
 // the format has no such column.
@@ -539,7 +539,8 @@ bool ledger_write_csv(const catalogue_index_t& catalogue, const char* path, reco
       const history_t history = side != NONE ? history_of(sides[side]) : history_t{0, NONE};
       csv_field_t fields[COLUMN_COUNT + 1];
       int count = 0;
-      if (latest != NONE && !read_row(file, rows[latest].offset, fields, &count)) read = false;
+      if (latest != NONE && !ledger_read_row(file, rows[latest].offset, fields, &count))
+        read = false;
       if (latest == NONE) count = 0;
       char work_order[TEXT_LENGTH_MAX + 1], operator_id[TEXT_LENGTH_MAX + 1],
           station[TEXT_LENGTH_MAX + 1], recorded_at[TEXT_LENGTH_MAX + 1];
@@ -567,4 +568,56 @@ bool ledger_write_csv(const catalogue_index_t& catalogue, const char* path, reco
   }
   (void)host_close(&file);
   return read;
+}
+
+std::size_t ledger_units_of(const char* serial, uint32_t* found, std::size_t max) {
+  name_text_t key;
+  const std::size_t length = std::strlen(serial);
+  if (length > NAME_LENGTH_MAX) return 0;
+  std::memcpy(key, serial, length + 1);
+  fold_to_capitals(key, length);
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < unit_count; i++)
+    if (std::strcmp(units[i].serial, key) == 0) {
+      if (count < max) found[count] = static_cast<uint32_t>(i);
+      count++;
+    }
+  return count;
+}
+
+const char* ledger_part_number(uint32_t unit) { return texts.text[units[unit].part_number]; }
+
+const char* ledger_state(const catalogue_index_t& catalogue, uint32_t unit) {
+  return UNIT_WORDS[unit_state(catalogue, units[unit])];
+}
+
+void ledger_sides(const catalogue_index_t& catalogue, uint32_t unit,
+                  void (*visit)(void* context, const ledger_side_t& side), void* context) {
+  for_each_side(catalogue, units[unit], [&](const char* name, uint32_t side) {
+    const uint32_t latest = side != NONE ? latest_of(sides[side]) : NONE;
+    const history_t history = side != NONE ? history_of(sides[side]) : history_t{0, NONE};
+    const ledger_side_t view = {name, SIDE_WORDS[verdict_of(latest)],
+                                latest != NONE ? rows[latest].line : 0, history.tests,
+                                history.first_failed != NONE ? rows[history.first_failed].line : 0};
+    visit(context, view);
+  });
+}
+
+std::size_t ledger_rows_of(uint32_t unit, ledger_row_view_t* found, std::size_t max) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < row_count; i++) {
+    const row_t& row = rows[i];
+    if (row.unit != unit) continue;
+    if (count < max)
+      found[count] = {row.line,
+                      row.offset,
+                      row.side != 0xFFFF ? side_names.text[row.side] : "",
+                      static_cast<record_result_t>(row.recorded),
+                      static_cast<record_result_t>(row.judged),
+                      row.doubt,
+                      row.voided,
+                      row.is_void};
+    count++;
+  }
+  return count;
 }

@@ -30,6 +30,7 @@
 #include "vantrel/audit_findings.h"
 #include "vantrel/catalogue.h"
 #include "vantrel/csv.h"
+#include "vantrel/host.h"
 #include "vantrel/record_fields.h"
 
 constexpr std::size_t AUDIT_ROWS_MAX = std::size_t{1} << 20;
@@ -71,5 +72,52 @@ void ledger_print(const catalogue_index_t& catalogue);
 // be read again.
 bool ledger_write_csv(const catalogue_index_t& catalogue, const char* path, record_format_t format,
                       const byte_sink_t& sink);
+
+// One unit as a report shows it, found by its serial number and part
+// number among the units the ledger holds.
+constexpr uint32_t LEDGER_NONE = 0xFFFFFFFFU;
+
+// The units of the serial number (its letters folded), in the order of
+// their first row: how many, of which at most max are put in units.
+std::size_t ledger_units_of(const char* serial, uint32_t* units, std::size_t max);
+
+// The unit's part number, as the record names it.
+const char* ledger_part_number(uint32_t unit);
+
+// The unit's state word: PASSED, FAILED, INCOMPLETE or IN DOUBT.
+const char* ledger_state(const catalogue_index_t& catalogue, uint32_t unit);
+
+// One side of a unit, as its line in the check's output gives it.
+struct ledger_side_t {
+  const char* name;
+  const char* state;      // PASSED, FAILED, ABORTED, untested or IN DOUBT
+  uint64_t latest_line;   // 0 when untested
+  uint32_t tests;         // PASSED, FAILED and ABORTED rows no VOID took back
+  uint64_t first_failed;  // the line of the first FAILED among them, as judged; 0 for none
+};
+
+// Calls visit for each side of the unit: the catalogue's sides of its part
+// number in menu order (untested ones too), then any other the record names.
+void ledger_sides(const catalogue_index_t& catalogue, uint32_t unit,
+                  void (*visit)(void* context, const ledger_side_t& side), void* context);
+
+// One row of a unit, as the ledger took it.
+struct ledger_row_view_t {
+  uint64_t line, offset;
+  const char* side;  // "" for a test quit at the side menu
+  record_result_t recorded, judged;
+  bool doubt;    // a finding was made at its line
+  bool voided;   // a VOID took it back
+  bool is_void;  // it is a VOID
+};
+
+// The unit's rows in the order of the file: how many, of which at most max
+// are put in rows.
+std::size_t ledger_rows_of(uint32_t unit, ledger_row_view_t* rows, std::size_t max);
+
+// Reads the row at the offset of the file again, its fields into fields
+// (COLUMN_COUNT + 1 of them) and *count; the fields point into buffers of
+// the ledger's that the next call reuses. False when it cannot be read.
+bool ledger_read_row(const host_file_t& file, uint64_t offset, csv_field_t* fields, int* count);
 
 #endif  // VANTREL_AUDIT_LEDGER_H

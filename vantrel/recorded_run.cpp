@@ -17,9 +17,11 @@
 #include "vantrel/output.h"
 #include "vantrel/record.h"
 #include "vantrel/record_index.h"
+#include "vantrel/report.h"
 #include "vantrel/row_seal.h"
 #include "vantrel/vantrel.h"
 #include "vantrel/verdict.h"
+#include "vantrel/whole_file.h"
 
 namespace {
 
@@ -123,6 +125,42 @@ bool try_recording(recording_t* recording, recorded_test_t* test, record_reason_
   return record_append(recording->path, test->row, sealer, &test->attempt, reason) == APPEND_DONE;
 }
 
+// Replaces the unit's report in the bench's reports folder, where it names
+// one, by a new complete one made from the record as it now is. A report
+// that cannot be written is said in one line, and the run goes on: the
+// test is in the record, whatever becomes of its report.
+void write_report(const recording_t& recording, const record_values_t& values) {
+  const bench_t* bench = recording.bench;
+  if (bench == nullptr || bench->reports[0] == '\0' || values.serial_number == nullptr ||
+      values.part_number == nullptr)
+    return;
+  char name[REPORT_NAME_SIZE];
+  report_file_name(values.serial_number, values.part_number, name);
+  static char path[WHOLE_FILE_PATH_SIZE];
+  static whole_file_t file;  // static: its buffer is too large for the stack
+  const int n = std::snprintf(path, sizeof path, "%s/%s", bench->reports, name);
+  record_reason_t reason = "";
+  bool written = n > 0 && static_cast<std::size_t>(n) < sizeof path;
+  if (!written) (void)std::snprintf(reason, sizeof reason, "the path of %.300s is too long", name);
+  if (written) {
+    written = whole_file_start(&file, path);
+    if (!written) (void)std::snprintf(reason, sizeof reason, "%.500s", file.reason);
+  }
+  if (written) {
+    const report_request_t request = {recording.path, values.serial_number, values.part_number,
+                                      nullptr};
+    written = report_write(request, *recording.run->catalogue, recording.run->program_version,
+                           recording.digest, whole_file_sink(&file), &reason) == REPORT_WRITTEN;
+    if (!written) whole_file_abandon(&file);
+  }
+  if (written) {
+    written = whole_file_finish(&file);
+    if (!written) (void)std::snprintf(reason, sizeof reason, "%.500s", file.reason);
+  }
+  output_text(written ? "Report written: " : "Report not written: ");
+  output_line(written ? path : reason);
+}
+
 // How a test ended.
 enum test_end_t { TEST_NEXT_SIDE, TEST_REPEAT, TEST_QUIT, TEST_QUIT_UNRECORDED };
 
@@ -156,6 +194,7 @@ bool record_test(recording_t* recording, recorded_test_t* test, const char* reco
   output_literal(" (chain_sha256 ");
   output_bytes(test->attempt.chain, 8);
   output_literal(")\n");
+  write_report(*recording, test->values);
   return true;
 }
 
