@@ -2,7 +2,8 @@
 // benchmark: TESTS tests cycling over every side of the catalogue, each with
 // values spread over the side's accepted ranges, a repeat between tests and
 // a quit at the end. With --record, for a run that keeps a test record: the
-// operator's name first, and a serial number in every test.
+// operator's name first, and a work order and a serial number of its own in
+// every test (a unit of its own: no test is a re-test).
 //
 // Usage: make_script TESTS [--record] > script
 #include <cstdio>
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
       const air_passage_data_t& side = *place.side;
       std::printf("%s%d\n%d\n", written > 0 ? "r\n" : "", place.unit_index + 1,
                   place.part_number_index + 1);
-      if (record) std::printf("SN-%06ld\n", written + 1);
+      if (record) std::printf("WO-%06ld\nSN-%06ld\n", written + 1, written + 1);
       std::printf("%d\n", place.side_index + 1);
       std::printf("%.3f\n", within(first_airflow(side), last_airflow(side), fraction));
       std::printf("%.3f\n",

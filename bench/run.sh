@@ -131,6 +131,30 @@ for rows in 0 10000 100000; do
     --output=null --warmup 1 --runs 10
 done
 echo "goal: ratio <= 1.10, and the same for every record size"
+
+echo "== test record: start-up, and a test's instructions, on a record of 100,000 rows"
+# The record is read once at start (each earlier row, for the re-tests it
+# may be), then only where it grew: start-up grows with the record, a test
+# must not.
+for rows in 0 100000; do
+  cp "$work/prefilled_$rows.csv" "$work/record.csv"
+  quit_cost=$(instructions "$program" --record "$work/record.csv" <"$work/quit.txt")
+  cp "$work/prefilled_$rows.csv" "$work/record.csv"
+  run_cost=$(instructions "$program" --record "$work/record.csv" <"$work/record_script.txt")
+  per_test[$rows]=$(((run_cost - quit_cost) / record_tests))
+  echo "record of $rows rows: start-up $quit_cost instructions, a test ${per_test[$rows]}"
+done
+echo "a test's instructions on 100,000 rows against none: ratio" \
+  "$(python3 -c "print(f'{${per_test[100000]} / ${per_test[0]}:.3f}')") (goal <= 1.10)"
+hyperfine --warmup 2 --runs 10 --export-json "$work/startup.json" \
+  --prepare "cp $work/prefilled_100000.csv $work/record.csv" \
+  -n startup "$program --record $work/record.csv < $work/quit.txt" >/dev/null
+python3 - "$work/startup.json" <<'PY'
+import json, sys
+median = json.load(open(sys.argv[1]))["results"][0]["median"]
+print(f"start-up on 100,000 rows, to the first prompt and quit: {median * 1000:.0f} ms (goal: under 500 ms)")
+PY
+rm -f "$work/startup.json"
 rm -f "$work"/prefilled_*.csv "$work/record.csv" "$work/baseline.csv" "$work/check_output.txt" \
   "$work/record_output.txt"
 
@@ -155,7 +179,21 @@ sha256sum_instructions=$(instructions sha256sum "$work/check.csv")
 echo "instructions (valgrind runs libgcrypt's SHA-256 without the SHA extensions):" \
   "--check $check_instructions, sha256sum $sha256sum_instructions," \
   "ratio $(python3 -c "print(f'{$check_instructions / $sha256sum_instructions:.2f}')")"
-rm -f "$work/check.csv" "$work/keys.csv" "$work/check_output.txt"
+
+echo "== --report: one unit's page from the same record of 100,000 rows"
+# The unit's rows are held to everything, the others read only as far as
+# its own need them; the page is written to a file, as a bench writes it.
+report_serial=$(sed -n 2p "$work/check.csv" | cut -d, -f10)
+hyperfine --warmup 2 --runs 10 --export-json "$work/report.json" \
+  -n report "$program --report $work/check.csv --serial $report_serial --keys $work/keys.csv" \
+  --output="$work/report.html" >/dev/null
+python3 - "$work/report.json" <<'PY'
+import json, sys
+median = json.load(open(sys.argv[1]))["results"][0]["median"]
+print(f"report of one unit: {median * 1000:.0f} ms (goal: under 500 ms)")
+PY
+rm -f "$work/check.csv" "$work/keys.csv" "$work/check_output.txt" "$work/report.json" \
+  "$work/report.html"
 
 # Peak resident memory in kilobytes, from GNU time.
 peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }

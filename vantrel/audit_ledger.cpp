@@ -49,6 +49,7 @@ struct unit_t {
   uint16_t part_number;  // in texts
   uint16_t unit_name;    // in texts
   uint32_t first_side, last_side;
+  uint32_t last_void;  // the newest of its VOID rows, or NONE
   uint32_t first_line;
 };
 
@@ -61,11 +62,7 @@ struct texts_t {
 };
 
 // The tables, static: a record's rows and units are too many for the stack.
-constexpr std::size_t SLOTS = 2 * AUDIT_UNITS_MAX;     // a power of two
-constexpr std::size_t ROW_SLOTS = 2 * AUDIT_ROWS_MAX;  // the same
-// The chains' table starts small and doubles as rows come, kept at most
-// half full: a record of a few thousand rows stays in the cache.
-constexpr std::size_t ROW_SLOTS_FIRST = std::size_t{1} << 12;
+constexpr std::size_t SLOTS = 2 * AUDIT_UNITS_MAX;  // a power of two
 row_t rows[AUDIT_ROWS_MAX];
 std::size_t row_count = 0;
 bool rows_overflowed = false;
@@ -75,11 +72,9 @@ bool units_overflowed = false;
 side_state_t sides[AUDIT_SIDES_MAX];
 std::size_t side_count = 0;
 bool sides_overflowed = false;
-uint32_t unit_slots[SLOTS];       // unit + 1 by serial number and part number; 0 free
-uint32_t serial_slots[SLOTS];     // the first unit + 1 by serial number alone
-uint32_t chain_slots[ROW_SLOTS];  // row + 1 by chain; 0 free
-std::size_t chain_slots_used = ROW_SLOTS_FIRST;  // the part of the table in use
-bool tables_clean = true;  // the tables are all zeros: nothing was noted since
+uint32_t unit_slots[SLOTS];    // unit + 1 by serial number and part number; 0 free
+uint32_t serial_slots[SLOTS];  // the first unit + 1 by serial number alone
+bool tables_clean = true;      // the tables are all zeros: nothing was noted since
 texts_t texts, side_names;
 
 // The text's place among the texts, which gains it when it is new; -1 when
@@ -131,7 +126,7 @@ uint32_t unit_of(const audit_place_t& place, const ledger_row_t& row, uint16_t p
   std::memcpy(unit.serial, key, sizeof key);
   unit.part_number = part;
   unit.unit_name = unit_name;
-  unit.first_side = unit.last_side = NONE;
+  unit.first_side = unit.last_side = unit.last_void = NONE;
   unit.first_line = static_cast<uint32_t>(place.line);
   unit_slots[slot] = static_cast<uint32_t>(++unit_count);
   std::size_t by_serial = serial_hash & (SLOTS - 1);
@@ -166,62 +161,44 @@ uint32_t side_of(unit_t* unit, uint16_t name) {
   return index;
 }
 
-// The slot of a chain's row, or of where it would go.
-std::size_t chain_slot(const unsigned char* chain) {
-  const std::size_t mask = chain_slots_used - 1;
-  std::size_t slot = mix(2166136261U, chain, 8) & mask;
-  while (chain_slots[slot] != 0 &&
-         std::memcmp(rows[chain_slots[slot] - 1].chain, chain, SHA256_SIZE) != 0)
-    slot = (slot + 1) & mask;
-  return slot;
-}
-
-// Files the row's chain; the table doubles first when it would be more
-// than half full, every chained row filed again.
-void file_chain(uint32_t index) {
-  if (2 * (index + 1) > chain_slots_used && chain_slots_used < ROW_SLOTS) {
-    chain_slots_used *= 2;
-    std::memset(chain_slots, 0, chain_slots_used * sizeof chain_slots[0]);
-    for (uint32_t r = 0; r < index; r++)
-      if (rows[r].chained) {
-        const std::size_t slot = chain_slot(rows[r].chain);
-        if (chain_slots[slot] == 0) chain_slots[slot] = r + 1;
-      }
-  }
-  const std::size_t slot = chain_slot(rows[index].chain);
-  if (chain_slots[slot] == 0) chain_slots[slot] = index + 1;
-}
-
-// The row whose chain the field names, or NONE.
-uint32_t row_by_chain(const csv_field_t& chain) {
+// The row, among those walked back from newest (a side's tests, or a
+// unit's VOIDs), whose chain the field names, or NONE. A re-test and a
+// VOID name a row of their own unit and side, so that no table of every
+// row by its chain is needed; the walk is bounded by the rows noted.
+uint32_t row_among(uint32_t newest, const csv_field_t& chain) {
   unsigned char bytes[SHA256_SIZE];
   if (chain.length != 2 * SHA256_SIZE || !bytes_of_hex(chain.text, SHA256_SIZE, bytes)) return NONE;
-  const uint32_t found = chain_slots[chain_slot(bytes)];
-  return found != 0 ? found - 1 : NONE;
+  uint32_t r = newest;
+  for (std::size_t step = 0; r != NONE && step < row_count; step++, r = rows[r].earlier)
+    if (rows[r].chained && std::memcmp(rows[r].chain, bytes, SHA256_SIZE) == 0) return r;
+  return NONE;
+}
+
+// The newest row of the unit's side of that name, or NONE (also for a
+// side the unit has no state of).
+uint32_t newest_of(const unit_t& unit, uint16_t name) {
+  for (uint32_t s = unit.first_side; s != NONE; s = sides[s].next)
+    if (sides[s].name == name) return sides[s].newest;
+  return NONE;
 }
 
 // Follows a VOID back to the row it takes back, naming what is wrong with
 // it; marks that row voided.
 void take_back(const audit_place_t& place, const ledger_row_t& row, uint32_t unit, uint16_t side) {
-  const uint32_t target = row_by_chain(row.refers_to);
+  const uint32_t target = row_among(newest_of(units[unit], side), row.refers_to);
   if (target == NONE) {
-    audit_finding(place, FINDING_VOID_OF_NO_ROW, "a VOID whose refers_to names no earlier row");
+    const uint32_t earlier_void = row_among(units[unit].last_void, row.refers_to);
+    if (earlier_void != NONE)
+      audit_finding(place, FINDING_VOID_OF_VOID, "a VOID of the VOID at line %lu",
+                    static_cast<unsigned long>(rows[earlier_void].line));
+    else
+      audit_finding(place, FINDING_VOID_OF_NO_ROW,
+                    "a VOID whose refers_to names no earlier row of its unit and side");
     return;
   }
   row_t& voided = rows[target];
-  if (voided.is_void) {
-    audit_finding(place, FINDING_VOID_OF_VOID, "a VOID of the VOID at line %lu",
-                  static_cast<unsigned long>(voided.line));
-    return;
-  }
   if (voided.voided) {
     audit_finding(place, FINDING_VOID_OF_VOIDED, "a VOID of line %lu, which was taken back already",
-                  static_cast<unsigned long>(voided.line));
-    return;
-  }
-  if (voided.unit != unit || voided.side != side) {
-    audit_finding(place, FINDING_VOID_OF_NO_ROW,
-                  "a VOID of line %lu, which is of another unit or side",
                   static_cast<unsigned long>(voided.line));
     return;
   }
@@ -232,10 +209,7 @@ void take_back(const audit_place_t& place, const ledger_row_t& row, uint32_t uni
 // side that it names.
 void follow_retest(const audit_place_t& place, const ledger_row_t& row, uint32_t unit,
                    uint16_t side) {
-  const uint32_t target = row_by_chain(row.refers_to);
-  if (target != NONE && rows[target].unit == unit && rows[target].side == side &&
-      !rows[target].is_void)
-    return;
+  if (row_among(newest_of(units[unit], side), row.refers_to) != NONE) return;
   audit_finding(place, FINDING_REFERS_TO_NO_ROW,
                 "a re-test whose refers_to names no earlier row of its unit and side");
 }
@@ -403,9 +377,7 @@ void ledger_start() {
   if (!tables_clean) {
     std::memset(unit_slots, 0, sizeof unit_slots);
     std::memset(serial_slots, 0, sizeof serial_slots);
-    std::memset(chain_slots, 0, chain_slots_used * sizeof chain_slots[0]);
   }
-  chain_slots_used = ROW_SLOTS_FIRST;
   tables_clean = true;
   texts.count = side_names.count = 0;
 }
@@ -444,10 +416,14 @@ void ledger_note(const audit_place_t& place, const ledger_row_t& row) {
   kept.is_void = is_void;
   kept.chained =
       row.chain.length == 2 * SHA256_SIZE && bytes_of_hex(row.chain.text, SHA256_SIZE, kept.chain);
-  if (kept.chained) file_chain(index);
-  // A VOID is no test of its side, and a test quit at the side menu names
-  // no side.
-  if (is_void || name < 0) return;
+  // A VOID is no test of its side: the unit keeps its VOIDs apart. A test
+  // quit at the side menu names no side.
+  if (is_void) {
+    kept.earlier = units[unit].last_void;
+    units[unit].last_void = index;
+    return;
+  }
+  if (name < 0) return;
   const uint32_t state = side_of(&units[unit], side_name);
   if (state == NONE) return;
   kept.earlier = sides[state].newest;
