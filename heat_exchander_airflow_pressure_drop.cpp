@@ -321,9 +321,9 @@ constexpr command_form_t FORMS[] = {
      with(OPTION_REPORT) | with(OPTION_SERIAL) | with(OPTION_PART_NUMBER) | with(OPTION_KEYS),
      "--report FILE --serial SN [--part-number PN] [--keys REGISTER]",
      "write the test report of the unit of serial number SN (under part\n"
-     "number PN, where it is under several) from the record FILE, as\n"
-     "--check judges it: one HTML page, on standard output, for a browser\n"
-     "to show and print\n"},
+     "number PN where it is under several) from the record FILE, as\n"
+     "--check judges it: one HTML page on standard output, for a\n"
+     "browser to show and print\n"},
     {run_help, with(OPTION_HELP), with(OPTION_HELP), "--help", "print this help\n"},
 };
 
@@ -332,7 +332,7 @@ constexpr command_table_t COMMAND_TABLE = {OPTIONS, std::size(OPTIONS), FORMS, s
 int run_help(const command_line_t& line) {
   (void)line;
   output_literal(
-      "Usage: heat_exchander_airflow_pressure_drop [OPTION]\n"
+      "Usage: heat_exchander_airflow_pressure_drop [OPTION]...\n"
       "Airflow pressure-drop test of aircraft heat exchangers. With no option, the\n"
       "test dialogue runs on standard input and output.\n"
       "\n");

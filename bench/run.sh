@@ -101,8 +101,8 @@ echo "== test record: time per test against the bare system calls of its row"
 # Each test's row is opened, locked, checked, chained to the end of the
 # line before it, appended, synced and closed; the baseline makes the same
 # calls for as many rows, and the dialogue's reads, writes and flushes, and
-# nothing else. The record starts with 0, 10,000
-# and 100,000 whole, chained rows: the time per test must not grow with it.
+# nothing else. The record starts with 0, 10,000 and 100,000 whole,
+# chained rows, which the run reads once at start.
 # The file is on the build's own disk, where a sync is real.
 record_tests=200
 $bin/bench/make_script $record_tests --record >"$work/record_script.txt"
@@ -130,7 +130,8 @@ for rows in 0 10000 100000; do
     --prepare "cp $prefilled $work/record.csv && cp $prefilled $work/baseline.csv && sync" \
     --output=null --warmup 1 --runs 10
 done
-echo "goal: ratio <= 1.10, and the same for every record size"
+echo "goal: ratio <= 1.10 on an empty record; a longer one adds its reading at start (below),"
+echo "      and nothing to a test"
 
 echo "== test record: start-up, and a test's instructions, on a record of 100,000 rows"
 # The record is read once at start (each earlier row, for the re-tests it

@@ -488,7 +488,7 @@ TEST(WriteFailure, IsReportedAndEndsTheRunWithStatusOne) {
 
 // The usage text, typed here from what --help must say.
 const std::string help_text =
-    "Usage: heat_exchander_airflow_pressure_drop [OPTION]\n"
+    "Usage: heat_exchander_airflow_pressure_drop [OPTION]...\n"
     "Airflow pressure-drop test of aircraft heat exchangers. With no option, the\n"
     "test dialogue runs on standard input and output.\n"
     "\n"
@@ -510,9 +510,16 @@ const std::string help_text =
     "  --bench FILE --new-bench-key\n"
     "               make the bench's key file, and print its line for the quality\n"
     "               department's key register\n"
-    "  --check FILE, --check=FILE\n"
-    "               check a test record: every row's format and chain, every\n"
-    "               verdict judged again, every unit's state; changes nothing\n"
+    "  --check FILE [--keys REGISTER] [--csv DIR]\n"
+    "               check a test record: every row's format, chain and seal (held\n"
+    "               to the key register with --keys), every verdict judged again,\n"
+    "               every unit's state; changes nothing; with --csv, also writes\n"
+    "               DIR/units.csv and DIR/findings.csv\n"
+    "  --report FILE --serial SN [--part-number PN] [--keys REGISTER]\n"
+    "               write the test report of the unit of serial number SN (under part\n"
+    "               number PN where it is under several) from the record FILE, as\n"
+    "               --check judges it: one HTML page on standard output, for a\n"
+    "               browser to show and print\n"
     "  --help       print this help\n";
 
 // The command line: --help, and every kind of refusal. A refusal names its
@@ -575,6 +582,28 @@ TEST(CommandLine, HelpAndEveryKindOfRefusal) {
        2,
        "",
        name + "option '--record' cannot be combined with '--check'" + try_help},
+      {{"--keys", "k.csv"}, 2, "", name + "option '--keys' requires '--check'" + try_help},
+      {{"--check", "a.csv", "--keys"},
+       2,
+       "",
+       name + "option '--keys' requires a file name" + try_help},
+      {{"--csv", "out", "--check", "a.csv", "--csv", "out"},
+       2,
+       "",
+       name + "option '--csv' given twice" + try_help},
+      {{"--report", "a.csv"}, 2, "", name + "option '--report' requires '--serial'" + try_help},
+      {{"--serial", "SN-1", "--report", "a.csv", "--csv", "out"},
+       2,
+       "",
+       name + "option '--csv' cannot be combined with '--serial'" + try_help},
+      {{"--part-number", "182820-1"},
+       2,
+       "",
+       name + "option '--part-number' requires '--report'" + try_help},
+      {{"--check", "a.csv", "--serial", "SN-1"},
+       2,
+       "",
+       name + "option '--serial' cannot be combined with '--check'" + try_help},
       {{long_option}, 2, "", cut("unrecognized option '" + long_option)},
       {{long_operand}, 2, "", cut("unexpected operand '" + long_operand)},
       {{"--version=" + long_operand},

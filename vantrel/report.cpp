@@ -358,8 +358,8 @@ void write_identity(const html_t& page, const identity_t& id, const char* state,
 // ---- A side's chart
 
 // The chart's frame inside its SVG drawing, in CSS pixels (96 to the inch).
-constexpr double SVG_WIDTH = 640, SVG_HEIGHT = 350;
-constexpr double FRAME_LEFT = 72, FRAME_TOP = 12, FRAME_WIDTH = 552, FRAME_HEIGHT = 290;
+constexpr double SVG_WIDTH = 640, SVG_HEIGHT = 310;
+constexpr double FRAME_LEFT = 72, FRAME_TOP = 12, FRAME_WIDTH = 552, FRAME_HEIGHT = 250;
 constexpr double MARK = 7;  // the largest mark's reach from its centre, its outline too
 
 // A test as a point of its side's chart.
