@@ -179,7 +179,9 @@ TEST_P(RecordedDialogue, WholeOutputMatches) {
     argument = with_placeholder(argument, dialogue_files::RECORD_PLACEHOLDER, record_name);
   const long long from = std::time(nullptr);
   const finished_run run = run_to_end(arguments, base + ".in");
-  const long long to = std::time(nullptr);
+  // Wine gives the .exe the system's clock through a conversion of its own,
+  // whose second may turn up to one second later than this process's.
+  const long long to = std::time(nullptr) + (windows_program() ? 1 : 0);
   const std::string record = read_file(record_path);
   expect_output(
       {expected_record::normalized_output(
