@@ -179,7 +179,7 @@ std::size_t chain_slot(const unsigned char* chain) {
 // Files the row's chain; the table doubles first when it would be more
 // than half full, every chained row filed again.
 void file_chain(uint32_t index) {
-  if (2 * (index + 1) > chain_slots_used && chain_slots_used < ROW_SLOTS) {
+  if (2 * (std::size_t{index} + 1) > chain_slots_used && chain_slots_used < ROW_SLOTS) {
     chain_slots_used *= 2;
     std::memset(chain_slots, 0, chain_slots_used * sizeof chain_slots[0]);
     for (uint32_t r = 0; r < index; r++)
