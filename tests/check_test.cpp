@@ -222,7 +222,9 @@ void chain_again(std::vector<std::string>* lines, std::size_t from,
       if (chain_now.count(refers_to) > 0) refers_to = chain_now[refers_to];
       if (!key_line.empty() && !fields[er::at(COLUMN_SEAL)].empty()) {
         std::string covered = row_of(fields);
-        covered.resize(covered.size() - 2 * 64 - 1);  // up to the comma before the seal
+        // Up to the comma before the seal: the seal, its comma and the chain go.
+        const std::size_t hex_length = SHA256_HEX_SIZE - 1;
+        covered.resize(covered.size() - (hex_length + 1 + hex_length));
         const std::vector<unsigned char> key = day_key(key_line, fields[er::at(COLUMN_SEAL_DAY)]);
         const crypto_piece_t pieces[] = {{before.data(), before.size()},
                                          {covered.data(), covered.size()}};
@@ -517,6 +519,7 @@ std::string output_of(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
@@ -583,19 +586,22 @@ TEST(Check, EveryUnitTakesItsStateFromItsSidesLatestRows) {
     return line.compare(0, 7, "units: ") == 0;
   });
   ASSERT_NE(units, output.end()) << out;
-  EXPECT_EQ(std::vector<std::string>(units, output.end()),
-            (std::vector<std::string>{
-                "units: 5 (PASSED 1, FAILED 1, INCOMPLETE 2, IN DOUBT 1)",
-                "unit A-1, part number 182820-1: Cooling Air Side PASSED (line 2); Bleed Air Side "
-                "PASSED (line 4; 2 tests, FAILED at line 3); PASSED",
-                "unit B-1, part number 182820-1: Cooling Air Side FAILED (line 5); Bleed Air Side "
-                "untested; FAILED",
-                "unit C-1, part number 182820-2: Cooling Air Side PASSED (line 6); Bleed Air Side "
-                "ABORTED (line 7); INCOMPLETE",
-                "unit D-1, part number 182820-1: Cooling Air Side IN DOUBT (line 8); Bleed Air "
-                "Side PASSED (line 9); IN DOUBT",
-                "unit E-1, part number 182820-1: Cooling Air Side untested; Bleed Air Side "
-                "untested; INCOMPLETE"}))
+  // One text, a line to a unit: a list of these long lines, each split in
+  // two literals, would pass for one whose commas went missing.
+  std::string units_text;
+  for (auto line = units; line != output.end(); ++line) units_text += *line + "\n";
+  EXPECT_EQ(units_text,
+            "units: 5 (PASSED 1, FAILED 1, INCOMPLETE 2, IN DOUBT 1)\n"
+            "unit A-1, part number 182820-1: Cooling Air Side PASSED (line 2); Bleed Air Side "
+            "PASSED (line 4; 2 tests, FAILED at line 3); PASSED\n"
+            "unit B-1, part number 182820-1: Cooling Air Side FAILED (line 5); Bleed Air Side "
+            "untested; FAILED\n"
+            "unit C-1, part number 182820-2: Cooling Air Side PASSED (line 6); Bleed Air Side "
+            "ABORTED (line 7); INCOMPLETE\n"
+            "unit D-1, part number 182820-1: Cooling Air Side IN DOUBT (line 8); Bleed Air "
+            "Side PASSED (line 9); IN DOUBT\n"
+            "unit E-1, part number 182820-1: Cooling Air Side untested; Bleed Air Side "
+            "untested; INCOMPLETE\n")
       << out;
 
   // units.csv, as Python's csv module reads it: the same states, and what

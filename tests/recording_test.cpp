@@ -1002,11 +1002,15 @@ TEST(Record, TheCheckListsEverySideOfAUnit) {
   std::string expected = "unit SN-1, part number 9999-1:";
   for (int s = 1; s <= 12; s++) {
     const std::string side = "Side " + std::to_string(s);
-    lines.push_back(
+    std::string row =
         "2026-06-01T08:00:00+02:00,2026-06-01T08:05:00+02:00,bench-1,Jane Doe,"
-        "Other Unit CMM 99-99-99,9999-1,SN-1," +
-        side + ",KPA,no,100,1,,,,2,PASSED,,1.2.0+e163983,linux-x86_64," + RELEASE_1_1_DIGEST + "," +
-        std::string(64, '0'));
+        "Other Unit CMM 99-99-99,9999-1,SN-1,";
+    row += side;
+    row += ",KPA,no,100,1,,,,2,PASSED,,1.2.0+e163983,linux-x86_64,";
+    row += RELEASE_1_1_DIGEST;
+    row += ',';
+    row += std::string(64, '0');
+    lines.push_back(row);
     lines.back() = lines.back().substr(0, lines.back().size() - 64) +
                    expected_record::chain_of(lines[lines.size() - 2], lines.back());
     expected += " " + side + " PASSED (line " + std::to_string(s + 1) + ");";

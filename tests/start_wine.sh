@@ -21,5 +21,12 @@ fail() {
 mkdir -p "$prefix" 2>"$log" || fail "$(grep . "$log" | tail -n 1)"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 command -v wineserver >/dev/null || fail "no wineserver (Debian packages wine wine64)"
-wineserver -p </dev/null >"$log" 2>&1 || fail "$(grep . "$log" | tail -n 1)"
+# A server still running in the prefix (a run stopped before its end, or
+# one started by hand) makes this fail without a word: say what to do.
+wineserver -p </dev/null >"$log" 2>&1 || {
+  status=$?
+  grep -q . "$log" || echo "wineserver -p ended with status $status; if a server of an" \
+    "earlier run is still running, WINEPREFIX=$prefix wineserver -k stops it" >"$log"
+  fail "$(grep . "$log" | tail -n 1)"
+}
 wineboot --init </dev/null >"$log" 2>&1 || fail "$(grep . "$log" | tail -n 1)"

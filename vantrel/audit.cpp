@@ -224,9 +224,8 @@ void check_chain(audit_t* audit, const char* text, std::size_t length, const aud
 
 // True for the catalogue digest of an earlier release.
 bool is_earlier_digest(const csv_field_t& digest) {
-  for (const char* earlier : EARLIER_CATALOGUE_DIGESTS)
-    if (record_field_is(digest, earlier)) return true;
-  return false;
+  return std::any_of(std::begin(EARLIER_CATALOGUE_DIGESTS), std::end(EARLIER_CATALOGUE_DIGESTS),
+                     [&digest](const char* earlier) { return record_field_is(digest, earlier); });
 }
 
 // A field's text, zero-terminated, into the buffer; false when it does not

@@ -212,12 +212,15 @@ void hex_of(const unsigned char* bytes, std::size_t length, char* hex) {
 }
 
 bool bytes_of_hex(const char* hex, std::size_t length, unsigned char* bytes) {
-  unsigned wrong = 0;
+  // Each digit is looked at before the next is read: a zero-terminated
+  // text cut short ends at its terminator, which is not a digit, and
+  // nothing past it is read. On a good text the branches are never taken.
   for (std::size_t i = 0; i < length; i++) {
     const unsigned high = DIGIT_VALUES.of[static_cast<unsigned char>(hex[2 * i])];
+    if (high == NOT_A_DIGIT) return false;
     const unsigned low = DIGIT_VALUES.of[static_cast<unsigned char>(hex[2 * i + 1])];
-    wrong |= high | low;
-    bytes[i] = static_cast<unsigned char>(high << 4 | (low & 0x0f));
+    if (low == NOT_A_DIGIT) return false;
+    bytes[i] = static_cast<unsigned char>(high << 4 | low);
   }
-  return (wrong & NOT_A_DIGIT) == 0;
+  return true;
 }

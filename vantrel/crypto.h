@@ -73,7 +73,8 @@ bool crypto_random(unsigned char* bytes, std::size_t length);
 void hex_of(const unsigned char* bytes, std::size_t length, char* hex);
 
 // Reads 2 * length lower-case hexadecimal digits into bytes; false when
-// they are not.
+// they are not, at the first byte that is not one, so that a
+// zero-terminated text that is shorter is read no further than its end.
 bool bytes_of_hex(const char* hex, std::size_t length, unsigned char* bytes);
 
 #endif  // VANTREL_CRYPTO_H

@@ -57,7 +57,9 @@ bool split_slowly(const std::string& text, std::vector<std::string>* fields) {
 // what the slow reading gives, on records of commas, quotes and letters in
 // every arrangement a fixed generator makes.
 TEST(Csv, SplitsAsRfc4180ReadsWhereverTheCommasAndQuotesFall) {
-  std::mt19937 next(20261231);
+  // Seeded with a constant on purpose: the same records on every run, so
+  // that one that fails fails again.
+  std::mt19937 next(20261231);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   for (int round = 0; round < 20000; round++) {
     std::string text(next() % 40, 'x');
     for (char& c : text) c = "abcdefgh,,\""[next() % 11];

@@ -102,8 +102,8 @@ void day_text_of(long number, char (&day)[DAY_TEXT_SIZE]) {
 
 long long time_text_instant(const char* text) {
   const long long days = day_number(text);
-  const long long local =
-      days * 86400 + digits(text + 11, 2) * 3600 + digits(text + 14, 2) * 60 + digits(text + 17, 2);
+  const long long local = days * 86400 + digits(text + 11, 2) * 3600LL +
+                          digits(text + 14, 2) * 60LL + digits(text + 17, 2);
   const long long east = (digits(text + 20, 2) * 60LL + digits(text + 23, 2)) * 60;
   return text[19] == '+' ? local - east : local + east;
 }
