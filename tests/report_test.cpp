@@ -1,24 +1,32 @@
 // Tests of --report, a unit's test report, on a record that bench runs of
 // the program wrote: what it refuses; a page that is plain ASCII, fetches
 // nothing and is numbered from the unit's rows alone; the findings, the
-// identity and the sides as --check judges them; both builds' pages byte
-// for byte; and a bench's reports folder.
+// identity and the sides as --check judges them; a browser's print on A4
+// and on US Letter, every value there and nothing cut or too small; each
+// chart's points and curve where their airflows and pressures put them;
+// both builds' pages byte for byte; and a bench's reports folder.
 //
 // The record is made once per test process by the program itself: a unit
 // whose part number has three sides, with a FAILED test and its re-test, a
 // test taken back by --void, an ABORTED one, and other units' rows among
-// its own. Its instruments have the longest names a bench file takes.
+// its own. Its instruments have the longest names a bench file takes, so
+// that the page's widest columns are held to the paper.
 //
-// Assumptions: no test runs across midnight.
+// Assumptions: no test runs across midnight. The browser's cases need
+// Chromium and poppler-utils, named at build time (REPORT_CHROMIUM and the
+// others), and run against the Linux build.
 //
 // Usage: report_test [gtest flags] PROGRAM [--launcher wine] [--crlf]
 // [--partner LINUX_PROGRAM]
 #include "vantrel/report.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +46,7 @@
 #include "support/sha256_text.h"
 #include "tests/csv_reader.h"
 #include "tests/expected_record.h"
+#include "tests/png_image.h"
 #include "tests/process_test_support.h"
 #include "tests/program_under_test.h"
 #include "tests/record_rewrite.h"
@@ -735,6 +744,503 @@ TEST(Report, NamesTheUnitItsStateAndItsSidesAsTheCheckJudgesThem) {
     }
   }
 }
+
+#ifdef REPORT_CHROMIUM
+
+// ---- In a browser
+
+// What a tool run to its end wrote, and how it ended (-1: not normally).
+struct tool_run_t {
+  int status = -1;
+  std::string output, errors;
+};
+tool_run_t run_tool(const std::vector<std::string>& arguments) {
+  const std::string output = temp_path("tool_stdout"), errors = temp_path("tool_stderr");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  tool_run_t run;
+  int status = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+      waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    run.status = WEXITSTATUS(status);
+  posix_spawn_file_actions_destroy(&actions);
+  run.output = read_file(output);
+  run.errors = read_file(errors);
+  (void)std::remove(output.c_str());
+  (void)std::remove(errors.c_str());
+  return run;
+}
+
+// A folder of the test's own for the browser's files and its profile,
+// removed with everything in it when the case ends.
+class browser_folder {
+ public:
+  browser_folder() {
+    std::string pattern = temp_path("report_browser_XXXXXX");
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no folder " << pattern;
+    path_ = pattern;
+  }
+  ~browser_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  browser_folder(const browser_folder&) = delete;
+  browser_folder& operator=(const browser_folder&) = delete;
+
+  // Chromium opens the page, written to a file of the folder, with a
+  // profile of its own, and writes what the arguments ask for; false,
+  // with a failure, when it does not.
+  bool open(const std::string& page, const std::vector<std::string>& arguments) {
+    const std::string name = path_ + "/page" + std::to_string(++pages_);
+    write_file(name + ".html", page);
+    std::vector<std::string> command = {REPORT_CHROMIUM, "--headless", "--disable-gpu",
+                                        "--user-data-dir=" + name + ".profile"};
+    // Chromium keeps no sandbox for root, and refuses to start without
+    // being told so.
+    if (geteuid() == 0) command.emplace_back("--no-sandbox");
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.push_back("file://" + name + ".html");
+    const tool_run_t run = run_tool(command);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    return run.status == 0;
+  }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+  int pages_ = 0;
+};
+
+// One word of a printed page as pdftotext -bbox-layout places it, in
+// points from the page's top left corner.
+struct word_t {
+  double x_min, y_min, x_max, y_max;
+  std::string text;
+};
+
+// A printed page: its size, its words line by line, and its text in the
+// order it was printed (pdftotext -raw).
+struct printed_page_t {
+  double width = 0, height = 0;
+  std::vector<std::vector<word_t>> lines;
+  std::string text;
+};
+
+// The number in the attribute of the tag that starts at the offset.
+double attribute(const std::string& text, std::size_t tag, const std::string& name) {
+  const std::size_t at = text.find(" " + name + "=\"", tag);
+  return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + name.size() + 3, nullptr);
+}
+
+// A word's text as pdftotext writes it in XML.
+std::string unescaped(std::string text) {
+  for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&lt;", "<"},
+                                  {"&gt;", ">"},
+                                  {"&quot;", "\""},
+                                  {"&apos;", "'"},
+                                  {"&amp;", "&"}})
+    for (std::size_t at = text.find(entity); at != std::string::npos;
+         at = text.find(entity, at + 1))
+      text.replace(at, entity.size(), c);
+  return text;
+}
+
+// The page printed by Chromium on the paper ("A4", "letter") and read back,
+// page by page; empty, with a failure, when it cannot be.
+std::vector<printed_page_t> printed(const std::string& page, const std::string& paper) {
+  browser_folder folder;
+  std::string sized = page;
+  const std::size_t head = sized.find("</head>");
+  if (head == std::string::npos) {
+    ADD_FAILURE() << "no </head>";
+    return {};
+  }
+  sized.insert(head, "<style>@page { size: " + paper + " }</style>");
+  const std::string pdf = folder.file("page.pdf");
+  if (!folder.open(sized, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf})) return {};
+  const tool_run_t info = run_tool({REPORT_PDFINFO, pdf});
+  const tool_run_t raw = run_tool({REPORT_PDFTOTEXT, "-raw", pdf, "-"});
+  const tool_run_t layout = run_tool({REPORT_PDFTOTEXT, "-bbox-layout", pdf, "-"});
+  EXPECT_EQ(info.status + raw.status + layout.status, 0)
+      << info.errors << raw.errors << layout.errors;
+  const std::size_t pages_at = info.output.find("\nPages:");
+  if (pages_at == std::string::npos) {
+    ADD_FAILURE() << info.output;
+    return {};
+  }
+  std::vector<printed_page_t> pages(std::strtoul(info.output.c_str() + pages_at + 7, nullptr, 10));
+  std::size_t p = 0;
+  for (std::size_t at = 0; p < pages.size() && at <= raw.output.size(); p++) {
+    const std::size_t end = std::min(raw.output.find('\f', at), raw.output.size());
+    pages[p].text = raw.output.substr(at, end - at);
+    at = end + 1;
+  }
+  EXPECT_EQ(p, pages.size()) << "pages of text";
+  const std::string& x = layout.output;
+  std::size_t n = 0;
+  for (std::size_t at = x.find("<page "); at != std::string::npos && n < pages.size();
+       at = x.find("<page ", at + 1), n++) {
+    printed_page_t& printed_page = pages[n];
+    printed_page.width = attribute(x, at, "width");
+    printed_page.height = attribute(x, at, "height");
+    const std::size_t end = std::min(x.find("</page>", at), x.size());
+    for (std::size_t line = x.find("<line ", at); line < end; line = x.find("<line ", line + 1)) {
+      std::vector<word_t> words;
+      const std::size_t line_end = x.find("</line>", line);
+      for (std::size_t word = x.find("<word ", line); word < line_end;
+           word = x.find("<word ", word + 1)) {
+        const std::size_t text = x.find('>', word) + 1;
+        words.push_back({attribute(x, word, "xMin"), attribute(x, word, "yMin"),
+                         attribute(x, word, "xMax"), attribute(x, word, "yMax"),
+                         unescaped(x.substr(text, x.find("</word>", text) - text))});
+      }
+      printed_page.lines.push_back(words);
+    }
+  }
+  EXPECT_EQ(n, pages.size()) << "pages of words";
+  return pages;
+}
+
+// The text without its white space: what is printed, wherever its lines
+// were broken.
+std::string squeezed(const std::string& text) {
+  std::string out;
+  for (const char c : text)
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') out += c;
+  return out;
+}
+
+// A number of a field, as the program read it.
+double number(const std::vector<std::string>& fields, record_column_t column) {
+  return std::strtod(field(fields, column).c_str(), nullptr);
+}
+
+// The pressure the row was judged at: the corrected one on a side that
+// corrects, the static inlet pressure otherwise.
+double judged_of(const std::vector<std::string>& fields) {
+  return number(fields, field(fields, COLUMN_DENSITY_CORRECTED) == "yes"
+                            ? COLUMN_CORRECTED_PRESSURE
+                            : COLUMN_STATIC_INLET_PRESSURE);
+}
+
+std::string fixed(double value, const char* format) {
+  char text[64];
+  (void)std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// The VOID row that takes the row back, or 0.
+std::size_t voided_by(const std::vector<std::string>& lines, std::size_t line) {
+  const std::string chain = field(row(lines, line), COLUMN_CHAIN_SHA256);
+  for (std::size_t l = line + 1; l <= lines.size(); l++) {
+    const std::vector<std::string> fields = row(lines, l);
+    if (field(fields, COLUMN_RESULT) == "VOID" && field(fields, COLUMN_REFERS_TO) == chain)
+      return l;
+  }
+  return 0;
+}
+
+// Everything the table prints of a test's row, in its order: the line,
+// when, where and by whom, the readings as recorded with their units, the
+// judged pressure, limit and margin worked out from them, the result with
+// what ended or took the test back and why, and the instruments with their
+// due dates.
+std::string printed_row(const std::vector<std::string>& lines, std::size_t line) {
+  const std::vector<std::string> r = row(lines, line);
+  const std::string recorded = field(r, COLUMN_RECORDED_AT);
+  std::string text = std::to_string(line) + recorded.substr(0, 10) + recorded.substr(11, 8) +
+                     recorded.substr(19) + field(r, COLUMN_STATION) + field(r, COLUMN_OPERATOR) +
+                     "(" + field(r, COLUMN_OPERATOR_ID) + ")" + field(r, COLUMN_WORK_ORDER);
+  const std::pair<record_column_t, std::string> readings[] = {
+      {COLUMN_AIRFLOW, "LB/MIN"},
+      {COLUMN_STATIC_INLET_PRESSURE, field(r, COLUMN_PRESSURE_UNIT)},
+      {COLUMN_BAROMETRIC_PRESSURE, "MBAR"},
+      {COLUMN_AIR_TEMPERATURE, "C"}};
+  for (const auto& [column, unit] : readings)
+    if (!field(r, column).empty()) text += field(r, column) + unit;
+  const std::string result = field(r, COLUMN_RESULT);
+  if (result == "PASSED" || result == "FAILED") {
+    const double judged = judged_of(r), limit = number(r, COLUMN_LIMIT);
+    text += fixed(judged, "%.4f") + fixed(limit, "%.4f") + fixed(limit - judged, "%+.4f") +
+            fixed((limit - judged) / limit * 100, "%+.1f") + "%";
+  }
+  text += result;
+  if (!field(r, COLUMN_ABORTED_BY).empty()) text += "aborted:" + field(r, COLUMN_ABORTED_BY);
+  if (!field(r, COLUMN_REASON).empty()) text += "re-test:" + field(r, COLUMN_REASON);
+  if (const std::size_t by = voided_by(lines, line); by != 0)
+    text += "takenbackbytheVOIDatline" + std::to_string(by) + ":" +
+            field(row(lines, by), COLUMN_REASON);
+  std::string instruments;
+  for (const record_column_t column :
+       {COLUMN_AIRFLOW_INSTRUMENT, COLUMN_STATIC_INLET_PRESSURE_INSTRUMENT,
+        COLUMN_BAROMETRIC_PRESSURE_INSTRUMENT, COLUMN_AIR_TEMPERATURE_INSTRUMENT})
+    if (!field(r, column).empty())
+      instruments += (instruments.empty() ? "Instruments:" : ";") + field(r, column) + "due" +
+                     field(r, static_cast<record_column_t>(column + 1));
+  return squeezed(text + instruments);
+}
+
+// The page's margins, top, right, bottom and left, in points, as its @page
+// rule gives them in millimetres.
+std::vector<double> margins_of(const std::string& page) {
+  const std::size_t rule = page.find("@page { margin: ");
+  if (rule == std::string::npos) return {};
+  std::vector<double> margins;
+  const char* at = page.c_str() + rule + 16;
+  for (int i = 0; i < 4; i++) {
+    char* end = nullptr;
+    margins.push_back(std::strtod(at, &end) * 72 / 25.4);
+    if (std::strncmp(end, "mm", 2) != 0) return {};
+    at = end + 2;
+  }
+  return margins;
+}
+
+// Printed on A4 and on US Letter, every page carries the document number,
+// the serial number and "Page N of M"; each side's heading, chart and
+// table rows stand on one page, every value of the unit's rows printed as
+// the page gives it; no word passes the page's margins but the foot's,
+// which stays in the bottom margin between the others; and no text is
+// smaller than 9 pt.
+TEST(Report, BrowserPrintsEveryValueOnA4AndLetterInsideTheMargins) {
+  const fixture_t& f = fixture();
+  ASSERT_EQ(f.lines.size(), 10U) << rr::joined(f.lines);
+  const std::vector<std::string> lines = committed_lines();
+  const std::string page = page_of(lines);
+  const std::string number = document_number(lines, f.serial, f.unit.part_number);
+  const std::vector<double> margins = margins_of(page);
+  ASSERT_EQ(margins.size(), 4U) << "the page's @page margins";
+  const std::vector<std::size_t> own = unit_lines(lines, f.serial, f.unit.part_number);
+  // A glyph's box is its advance, which at a margin's edge may pass it by
+  // a fraction of a point.
+  constexpr double EDGE = 1.0;
+  // A word's box is its font's ascent to descent: 1.117 (Liberation Sans,
+  // Arial's measures) to 1.164 (DejaVu Sans) times its size for the fonts
+  // the page names, so that text under 9 pt, to within half a point, has
+  // a box under 9.9 pt.
+  constexpr double SMALLEST_BOX = 9.9;
+  for (const char* paper : {"A4", "letter"}) {
+    SCOPED_TRACE(paper);
+    const std::vector<printed_page_t> pages = printed(page, paper);
+    ASSERT_FALSE(pages.empty());
+    const std::string m = std::to_string(pages.size());
+    for (std::size_t p = 0; p < pages.size(); p++) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      const printed_page_t& printed_page = pages[p];
+      EXPECT_NE(printed_page.text.find("Page " + std::to_string(p + 1) + " of " + m),
+                std::string::npos)
+          << printed_page.text;
+      EXPECT_NE(printed_page.text.find("Test report " + number + ", serial number " + f.serial),
+                std::string::npos)
+          << printed_page.text;
+      const double left = margins[3], right = printed_page.width - margins[1], top = margins[0],
+                   bottom = printed_page.height - margins[2];
+      std::string small, outside;  // the words that are, with their boxes
+      for (const std::vector<word_t>& line : printed_page.lines) {
+        // A line of words one above the other is turned a quarter: the
+        // chart's pressure axis. Its words' size is across it.
+        bool turned = line.size() > 1;
+        for (const word_t& w : line)
+          turned = turned && std::abs(w.x_min - line[0].x_min) < 0.5 &&
+                   std::abs(w.x_max - line[0].x_max) < 0.5;
+        for (const word_t& w : line) {
+          const std::string box = " " + w.text + " (" + std::to_string(w.x_min) + "," +
+                                  std::to_string(w.y_min) + " " + std::to_string(w.x_max) + "," +
+                                  std::to_string(w.y_max) + ")";
+          if ((turned ? w.x_max - w.x_min : w.y_max - w.y_min) < SMALLEST_BOX) small += box;
+          const bool in_the_foot =
+              w.y_min >= bottom - EDGE && w.y_max <= printed_page.height - EDGE;
+          if (w.x_min < left - EDGE || w.x_max > right + EDGE || w.y_min < top - EDGE ||
+              (w.y_max > bottom + EDGE && !in_the_foot))
+            outside += box;
+        }
+      }
+      EXPECT_EQ(small, "") << "under 9 pt";
+      EXPECT_EQ(outside, "") << "outside the margins " << left << "," << top << " " << right << ","
+                             << bottom;
+    }
+    for (const side_place_t& side : f.unit.sides) {
+      SCOPED_TRACE(side.name);
+      std::vector<std::size_t> on;
+      for (std::size_t p = 0; p < pages.size(); p++)
+        if (pages[p].text.find("\n" + side.name + ": ") != std::string::npos ||
+            pages[p].text.compare(0, side.name.size() + 2, side.name + ": ") == 0)
+          on.push_back(p);
+      ASSERT_EQ(on.size(), 1U) << "the side's heading, once";
+      const std::string text = squeezed(pages[on[0]].text);
+      EXPECT_NE(text.find("Airflow(LB/MIN)"), std::string::npos) << "its chart on its page";
+      EXPECT_NE(text.find("Pressure(" + side.unit + ")"), std::string::npos);
+      std::size_t rows = 0;
+      for (const std::size_t line : own) {
+        if (field(row(lines, line), COLUMN_SIDE) != side.name ||
+            field(row(lines, line), COLUMN_RESULT) == "VOID")
+          continue;
+        EXPECT_NE(text.find(printed_row(lines, line)), std::string::npos)
+            << "line " << line << ": " << printed_row(lines, line) << "\nin\n"
+            << pages[on[0]].text;
+        rows++;
+      }
+      EXPECT_GT(rows, 0U);
+    }
+  }
+}
+
+// The SVG drawings of the page's charts, in the order of the page.
+std::vector<std::string> charts_of(const std::string& page) {
+  std::vector<std::string> charts;
+  for (std::size_t at = page.find("<svg xmlns="); at != std::string::npos;
+       at = page.find("<svg xmlns=", at + 1))
+    charts.push_back(page.substr(at, page.find("</svg>", at) + 6 - at));
+  return charts;
+}
+
+// A chart's frame and its axes' ends, as its frame states them.
+struct frame_t {
+  double x = 0, y = 0, width = 0, height = 0;
+  double airflow_low = 0, airflow_high = 0, pressure_low = 0, pressure_high = 0;
+
+  double x_of(double airflow) const {
+    return x + width * std::log(airflow / airflow_low) / std::log(airflow_high / airflow_low);
+  }
+  double y_of(double pressure) const {
+    return y + height *
+                   (1 - std::log(pressure / pressure_low) / std::log(pressure_high / pressure_low));
+  }
+};
+frame_t frame_of(const std::string& chart) {
+  frame_t frame;
+  const std::size_t rect = chart.find("<rect class=\"frame\"");
+  if (rect == std::string::npos) return frame;
+  frame.x = attribute(chart, rect, "x");
+  frame.y = attribute(chart, rect, "y");
+  frame.width = attribute(chart, rect, "width");
+  frame.height = attribute(chart, rect, "height");
+  const auto ends = [&chart, rect](const std::string& name, double* low, double* high) {
+    const std::size_t at = chart.find(" " + name + "=\"", rect);
+    if (at == std::string::npos) return;
+    char* end = nullptr;
+    *low = std::strtod(chart.c_str() + at + name.size() + 3, &end);
+    *high = std::strtod(end, nullptr);
+  };
+  ends("data-airflow-axis", &frame.airflow_low, &frame.airflow_high);
+  ends("data-pressure-axis", &frame.pressure_low, &frame.pressure_high);
+  return frame;
+}
+
+// How far apart two colours are: their largest difference in a channel.
+int distance(const unsigned char* pixel, const colour_t& colour) {
+  return std::max({std::abs(pixel[0] - colour.r), std::abs(pixel[1] - colour.g),
+                   std::abs(pixel[2] - colour.b)});
+}
+
+// A side's chart alone, on a page of its own with no margin, in a window
+// of the drawing's size: each test judged PASSED or FAILED has its
+// result's colour at the point its airflow and judged pressure put on the
+// frame's axes, unless a VOID took it back (then it is not filled with
+// it); the curve at that airflow, where the row's limit puts it, is above
+// a PASSED point and below a FAILED one, and is the curve's blue there
+// where no mark covers it.
+TEST(Report, BrowserShowsEveryTestAtItsPointInItsResultsColour) {
+  const fixture_t& f = fixture();
+  ASSERT_EQ(f.lines.size(), 10U) << rr::joined(f.lines);
+  const std::vector<std::string> lines = committed_lines();
+  const std::string page = page_of(lines);
+  const std::vector<std::string> charts = charts_of(page);
+  ASSERT_EQ(charts.size(), f.unit.sides.size());
+  const colour_t passed = colour_of("#1a7f37"), failed = colour_of("#d00000"),
+                 curve = colour_of("#1f4e9a");
+  // How near a pixel is to its colour: a mark's fill is drawn whole; a
+  // line two pixels wide is blended at its edges.
+  constexpr int FILLED = 8, LINE = 24;
+  constexpr double MARK = 8;  // the reach of a test's mark or an anchor's
+  const std::vector<std::size_t> own = unit_lines(lines, f.serial, f.unit.part_number);
+  for (std::size_t s = 0; s < charts.size(); s++) {
+    const side_place_t& side = f.unit.sides[s];
+    SCOPED_TRACE(side.name);
+    const std::string& chart = charts[s];
+    const frame_t frame = frame_of(chart);
+    ASSERT_GT(frame.airflow_high, frame.airflow_low) << chart.substr(0, 600);
+    ASSERT_GT(frame.pressure_high, frame.pressure_low) << chart.substr(0, 600);
+    const int width = static_cast<int>(attribute(chart, 0, "width")),
+              height = static_cast<int>(attribute(chart, 0, "height"));
+    browser_folder folder;
+    const std::string png = folder.file("chart.png");
+    ASSERT_TRUE(folder.open(
+        "<!DOCTYPE html>\n<html><head><style>html, body { margin: 0; padding: 0; } svg { "
+        "display: block; }</style></head><body>\n" +
+            chart + "\n</body></html>\n",
+        {"--hide-scrollbars", "--force-device-scale-factor=1",
+         "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+         "--screenshot=" + png}));
+    png_image::image_t image;
+    std::string problem;
+    ASSERT_TRUE(png_image::read_png(read_file(png), &image, &problem)) << problem;
+    ASSERT_EQ(image.width, width);
+    ASSERT_EQ(image.height, height);
+    const auto pixel = [&image](double x, double y) {
+      return image.at(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    };
+    // Every mark's centre: the tests' and the catalogue's anchors'.
+    std::vector<std::pair<double, double>> marks;
+    for (std::size_t i = 0; i < side.data->anchors_data_size; i++)
+      marks.emplace_back(frame.x_of(side.data->air_passage_anchors[i].airflow),
+                         frame.y_of(side.data->air_passage_anchors[i].pressure));
+    std::vector<std::size_t> tested;
+    for (const std::size_t line : own) {
+      const std::vector<std::string> r = row(lines, line);
+      const std::string result = field(r, COLUMN_RESULT);
+      if (field(r, COLUMN_SIDE) != side.name || (result != "PASSED" && result != "FAILED"))
+        continue;
+      tested.push_back(line);
+      marks.emplace_back(frame.x_of(number(r, COLUMN_AIRFLOW)), frame.y_of(judged_of(r)));
+    }
+    EXPECT_FALSE(tested.empty());
+    for (const std::size_t line : tested) {
+      SCOPED_TRACE("line " + std::to_string(line));
+      const std::vector<std::string> r = row(lines, line);
+      const bool passes = field(r, COLUMN_RESULT) == "PASSED";
+      const colour_t& colour = passes ? passed : failed;
+      const double x = frame.x_of(number(r, COLUMN_AIRFLOW)), y = frame.y_of(judged_of(r));
+      ASSERT_TRUE(x >= frame.x && x < frame.x + frame.width && y >= frame.y &&
+                  y < frame.y + frame.height)
+          << x << "," << y;
+      if (voided_by(lines, line) == 0) {
+        const unsigned char* p = pixel(x, y);
+        EXPECT_LE(distance(p, colour), FILLED)
+            << "at " << x << "," << y << ": " << int{p[0]} << "," << int{p[1]} << "," << int{p[2]};
+      } else {
+        for (int dy = -3; dy <= 3; dy++)
+          for (int dx = -3; dx <= 3; dx++)
+            EXPECT_GT(distance(pixel(x + dx, y + dy), colour), FILLED)
+                << "taken back, and filled at " << x + dx << "," << y + dy;
+      }
+      const double limit_y = frame.y_of(number(r, COLUMN_LIMIT));
+      if (passes)
+        EXPECT_LT(limit_y, y) << "the curve above a PASSED test";
+      else
+        EXPECT_GT(limit_y, y) << "the curve below a FAILED test";
+      const bool covered =
+          std::any_of(marks.begin(), marks.end(), [x, limit_y](const std::pair<double, double>& m) {
+            return std::hypot(m.first - x, m.second - limit_y) < MARK;
+          });
+      EXPECT_FALSE(covered) << "the fixture's tests stand clear of the marks";
+      if (!covered) {
+        const unsigned char* p = pixel(x, limit_y);
+        EXPECT_LE(distance(p, curve), LINE) << "the curve at " << x << "," << limit_y << ": "
+                                            << int{p[0]} << "," << int{p[1]} << "," << int{p[2]};
+      }
+    }
+  }
+}
+
+#endif  // REPORT_CHROMIUM
 
 // ---- Both builds
 
