@@ -114,8 +114,8 @@ inline bool inflate_block(bits_t* in, const huffman_t& lengths, const huffman_t&
     const int length = LENGTH_BASE[l] + in->bits(LENGTH_EXTRA[l]);
     const int d = distances.decode(in);
     if (d < 0 || d >= 30) return false;
-    const std::size_t distance =
-        static_cast<std::size_t>(DISTANCE_BASE[d] + in->bits(DISTANCE_EXTRA[d]));
+    const std::size_t distance = static_cast<std::size_t>(DISTANCE_BASE[d]) +
+                                 static_cast<std::size_t>(in->bits(DISTANCE_EXTRA[d]));
     if (distance > out->size()) return false;
     for (int i = 0; i < length; i++) out->push_back((*out)[out->size() - distance]);
   }

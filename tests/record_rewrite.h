@@ -87,7 +87,8 @@ inline void chain_again(std::vector<std::string>* lines, std::size_t from,
       if (chain_now.count(refers_to) > 0) refers_to = chain_now[refers_to];
       if (!key_line.empty() && !fields[er::at(COLUMN_SEAL)].empty()) {
         std::string covered = row_of(fields);
-        covered.resize(covered.size() - 2 * 64 - 1);  // up to the comma before the seal
+        covered.resize(covered.size() -
+                       (std::size_t{2} * 64 + 1));  // up to the comma before the seal
         const std::vector<unsigned char> key = day_key(key_line, fields[er::at(COLUMN_SEAL_DAY)]);
         const crypto_piece_t pieces[] = {{before.data(), before.size()},
                                          {covered.data(), covered.size()}};

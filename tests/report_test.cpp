@@ -704,6 +704,8 @@ TEST(Report, NamesTheUnitItsStateAndItsSidesAsTheCheckJudgesThem) {
   ASSERT_FALSE(state.empty()) << check.output;
   std::string state_class = state;
   std::replace(state_class.begin(), state_class.end(), ' ', '-');
+  const std::string state_cell = "<span class=\"state-" + state_class + "\">" + state +
+                                 "</span> (as --check judges the unit's rows)";
   std::string digest = er::digest_under_test();
   for (std::size_t at = 56; at > 0; at -= 8) digest.insert(at, " ");
   for (const bool keys : {false, true}) {
@@ -719,8 +721,7 @@ TEST(Report, NamesTheUnitItsStateAndItsSidesAsTheCheckJudgesThem) {
                   {"Work orders", names_in(lines, own, COLUMN_WORK_ORDER, COLUMN_WORK_ORDER)},
                   {"Stations", names_in(lines, own, COLUMN_STATION, COLUMN_STATION)},
                   {"Operators", names_in(lines, own, COLUMN_OPERATOR, COLUMN_OPERATOR_ID)},
-                  {"State", "<span class=\"state-" + state_class + "\">" + state +
-                                "</span> (as --check judges the unit's rows)"},
+                  {"State", state_cell},
                   {"Made by", "heat_exchander_airflow_pressure_drop " + er::version_under_test()},
                   {"Catalogue sha256", digest},
                   {"Seals", keys ? "verified against the key register" : "seals not verified"},
@@ -762,6 +763,7 @@ tool_run_t run_tool(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
