@@ -189,14 +189,15 @@ constexpr char STYLE[] =
     ".key span { margin-right: 5mm; white-space: nowrap; }\n"
     ".tests { width: 100%; font-size: 9pt; }\n"
     ".tests thead { display: table-header-group; }\n"
-    ".tests tr { break-inside: avoid; page-break-inside: avoid; }\n"
+    ".tests tbody { break-inside: avoid; page-break-inside: avoid; }\n"
     ".tests th, .tests td { border: 0.5pt solid #888; padding: 0.6mm 1mm; vertical-align: top;"
     " text-align: left; }\n"
     ".tests th { background: #eee; }\n"
     ".tests td.n { text-align: right; white-space: nowrap; }\n"
-    ".tests td.t { white-space: nowrap; }\n"
-    ".tests tr.voided td { text-decoration: line-through; color: #555; }\n"
-    ".tests tr.voided td.note { text-decoration: none; }\n"
+    ".tests .t { white-space: nowrap; }\n"
+    ".tests tr.instruments td { border-top: hidden; padding-top: 0; }\n"
+    ".tests tbody.voided td { text-decoration: line-through; color: #555; }\n"
+    ".tests tbody.voided td.note { text-decoration: none; }\n"
     ".tests td.note { min-width: 22mm; }\n"
     ".doubt { color: #b00000; font-weight: bold; }\n"
     ".none { font-style: italic; }\n"
@@ -610,13 +611,16 @@ void reading(const html_t& page, const csv_field_t& value, const char* unit, boo
   page.raw(unit);
 }
 
-// One test's row of the table, from the row read last: where and by whom,
-// what was read, what it was judged at against what limit and how far
-// from it, the verdict with what else the row says of it, and the
-// instruments that read it.
+// One test's rows of the table, from the record's row read last: where
+// and by whom, what was read, what it was judged at against what limit and
+// how far from it, the verdict with what else the row says of it; under
+// them, across the table, the instruments that read it. An instrument's
+// name may be as long as any name (40 characters): in a column of their
+// own, four of them push the table past the paper's edge, and a browser
+// then shrinks the whole page to fit it, its text below 9 pt.
 void write_test_row(const html_t& page, const report_t& r, const ledger_row_view_t& row,
                     const taken_back_t* voided_by) {
-  page.raw(row.voided ? "<tr class=\"voided\">" : "<tr>");
+  page.raw(row.voided ? "<tbody class=\"voided\"><tr>" : "<tbody><tr>");
   page.raw("<td class=\"n\">");
   page.whole(row.line);
   page.raw("</td><td class=\"t\">");
@@ -686,20 +690,22 @@ void write_test_row(const html_t& page, const report_t& r, const ledger_row_view
     page.raw(": ");
     page.text(voided_by->reason);
   }
-  page.raw("</td><td class=\"t\">");
+  page.raw("</td></tr>");
   bool any = false;
   for (const record_column_t column :
        {COLUMN_AIRFLOW_INSTRUMENT, COLUMN_STATIC_INLET_PRESSURE_INSTRUMENT,
         COLUMN_BAROMETRIC_PRESSURE_INSTRUMENT, COLUMN_AIR_TEMPERATURE_INSTRUMENT}) {
     const csv_field_t id = field(r, column);
     if (id.length == 0) continue;
-    if (any) page.raw("<br>");
+    page.raw(any ? "; " : "<tr class=\"instruments\"><td colspan=\"8\">Instruments: ");
     any = true;
     page.text(id);
-    page.raw(" ");
+    page.raw(" <span class=\"t\">due ");
     page.text(field(r, static_cast<record_column_t>(column + 1)));
+    page.raw("</span>");
   }
-  page.raw("</td></tr>\n");
+  if (any) page.raw("</td></tr>");
+  page.raw("</tbody>\n");
 }
 
 // The table's head, which a page it goes on to repeats.
@@ -710,9 +716,7 @@ void write_table_head(const html_t& page, const char* unit) {
   page.raw(unit);
   page.raw(")</th><th>Limit (");
   page.raw(unit);
-  page.raw(
-      ")</th><th>Margin</th><th>Result</th><th>Instruments, due</th></tr>"
-      "</thead><tbody>\n");
+  page.raw(")</th><th>Margin</th><th>Result</th></tr></thead>\n");
 }
 
 // The VOID that took the row back, among the unit's VOIDs, or nullptr.
@@ -804,7 +808,7 @@ void write_side(void* context, const ledger_side_t& side) {
                                             field(r, COLUMN_CHAIN_SHA256))
                                 : nullptr);
     }
-    page.raw("</tbody></table>\n");
+    page.raw("</table>\n");
   }
   page.raw("</section>\n");
 }
