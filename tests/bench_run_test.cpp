@@ -300,30 +300,6 @@ std::string unit_1(const std::string& serial, const std::string& work_order = "w
 const std::string PASSING_COOLING = "100\n1.05\n1013\n20\n";
 const std::string FAILING_COOLING = "40\n0.9\n1003\n22\n";
 
-// The lines of a program's output, without their breaks.
-std::vector<std::string> screen_lines(const std::string& output) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (const char c : output) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-// How often the text occurs in the output.
-std::size_t count_of(const std::string& output, const std::string& text) {
-  std::size_t n = 0;
-  for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-    n++;
-  return n;
-}
-
 // The line of the output that "Test recorded in:" or another such line
 // names the record's row by: its path and the start of its chain.
 std::string recorded_line(const std::string& what, const bench_folder& folder,
@@ -333,7 +309,7 @@ std::string recorded_line(const std::string& what, const bench_folder& folder,
 
 // Each side menu the output shows, its lines as shown.
 std::vector<std::vector<std::string>> side_menus(const std::string& output) {
-  const std::vector<std::string> lines = screen_lines(output);
+  const std::vector<std::string> lines = output_lines(output);
   std::vector<std::vector<std::string>> menus;
   for (std::size_t i = 0; i < lines.size(); i++) {
     if (i == 0 || lines[i] != "Enter the heat exchanger air passage number (or 'q' to quit):")
@@ -424,7 +400,7 @@ TEST(BenchRun, ASideIsTestedOnlyWithInstrumentsInCalibrationEachReadingInItsInst
     folder.write_key(new_key(today));
     const finished_run run = folder.run("js\n" + c.answers + "q\n");
     EXPECT_EQ(run.end.exit_status, 0) << run.errors;
-    const std::vector<std::string> shown = screen_lines(run.output);
+    const std::vector<std::string> shown = output_lines(run.output);
     auto from = shown.begin();
     for (const std::string& line : c.shown) {
       from = std::find(from, shown.end(), line);
@@ -487,7 +463,7 @@ TEST(BenchRun, ARetestNamesTheEarlierRowAndKeepsItsReasonAndAVoidedRowIsPassedOv
   const bench_folder folder;
   folder.write_key(new_key(local_day()));
   live_program first({"--bench", path_for_program(folder.bench())});
-  for (const std::string& line : screen_lines(unit_1("sn-7") + "1\n40\n0.9\n1003\n"))
+  for (const std::string& line : output_lines(unit_1("sn-7") + "1\n40\n0.9\n1003\n"))
     first.type(line);
   // The verdict in a second after the one the test started in, so that
   // the time shown can only be the earlier row's recorded_at.
@@ -726,7 +702,7 @@ TEST(BenchRun, ATestLeftUnfinishedNamesWhatEndedItInItsRow) {
     const day_key key = new_key(local_day());
     folder.write_key(key);
     live_program run({"--bench", path_for_program(folder.bench())});
-    for (const std::string& line : screen_lines(unit_1("sn-9"))) run.type(line);
+    for (const std::string& line : output_lines(unit_1("sn-9"))) run.type(line);
     for (const std::string& line : c.lines) run.type(line);
     ASSERT_TRUE(run.wait_for(as_written(c.prompt + " (or 'q' to quit):\n> "))) << run.output();
     if (c.how == ending::reader_gone) run.stop_reading();

@@ -47,22 +47,6 @@ using record_rewrite::with_fields;
 
 const std::string NAME = "heat_exchander_airflow_pressure_drop: ";
 
-// The lines of a program's output, without their breaks.
-std::vector<std::string> output_lines(const std::string& output) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (const char c : output) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 // The line of the output that starts with the text, or "".
 std::string line_starting(const std::string& output, const std::string& start) {
   for (const std::string& text : output_lines(output))

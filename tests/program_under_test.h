@@ -73,6 +73,30 @@ inline std::string typed(double value) {
   return std::string(text, result.ptr);
 }
 
+// The lines of a program's output, without their breaks (LF, or CR LF).
+inline std::vector<std::string> output_lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : output) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// How often the text occurs in the output.
+inline std::size_t count_of(const std::string& output, const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+    n++;
+  return n;
+}
+
 // A file's path as the program under test names it: under Wine, the Windows
 // form of the Unix path (Z: is the Unix root).
 inline std::string path_for_program(const std::string& path) {

@@ -210,14 +210,6 @@ std::string not_recorded_error(const std::string& reason) {
   return as_written(NAME + "Test not recorded: " + reason + "\n");
 }
 
-// How often the text occurs in the output.
-std::size_t count_of(const std::string& output, const std::string& text) {
-  std::size_t n = 0;
-  for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-    n++;
-  return n;
-}
-
 // A path that this process cannot open for writing, or empty: a file
 // without write permission, or, for root, whom no permission stops, a
 // read-only attribute of the kernel's.
@@ -499,22 +491,6 @@ TEST(Record, TheTimeCarriesTheZonesOffset) {
       EXPECT_LE(instant, to) << rows[1][column];
     }
   }
-}
-
-// The lines of a program's output, without their breaks.
-std::vector<std::string> output_lines(const std::string& output) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (const char c : output) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 // Runs --check on the record, as an auditor does.

@@ -179,22 +179,6 @@ finished_run run_on(const std::vector<std::string>& arguments, const std::string
   return run;
 }
 
-// The lines of a program's output, without their breaks.
-std::vector<std::string> output_lines(const std::string& output) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (const char c : output) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 // The record's lines, without their breaks.
 std::vector<std::string> lines_in(const std::string& path) {
   std::vector<std::string> lines = er::lines_of(read_file(path));
@@ -1315,7 +1299,7 @@ TEST(Report, ABenchsReportsFolderGetsTheUnitsPageAfterEveryRow) {
   const report_bench bench;
   const std::string file = bench.reports() + "/" + report_bench::report_name();
   const std::string written =
-      "Report written: " + path_for_program(bench.reports()) + "/" + report_bench::report_name();
+      "Report written: " + path_for_program(bench.reports() + "/" + report_bench::report_name());
   // The line the run printed after its latest row, once it asks for the
   // next side.
   const auto after_row = [](live_program* run) {

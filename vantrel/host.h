@@ -128,6 +128,13 @@ constexpr const char* HOST_PLATFORM = HOST_PLATFORMS[1];
 constexpr const char* HOST_PLATFORM = HOST_PLATFORMS[0];
 #endif
 
+// What joins a folder's path and a name in it, as the platform writes it.
+#ifdef _WIN32
+constexpr char HOST_PATH_SEPARATOR = '\\';
+#else
+constexpr char HOST_PATH_SEPARATOR = '/';
+#endif
+
 #ifdef _WIN32
 // The command line as the program reads it, in UTF-8, from the UTF-16 one
 // that Windows holds: *argv points to it, in a fixed buffer. False when it

@@ -138,7 +138,8 @@ void write_report(const recording_t& recording, const record_values_t& values) {
   report_file_name(values.serial_number, values.part_number, name);
   static char path[WHOLE_FILE_PATH_SIZE];
   static whole_file_t file;  // static: its buffer is too large for the stack
-  const int n = std::snprintf(path, sizeof path, "%s/%s", bench->reports, name);
+  const int n =
+      std::snprintf(path, sizeof path, "%s%c%s", bench->reports, HOST_PATH_SEPARATOR, name);
   record_reason_t reason = "";
   bool written = n > 0 && static_cast<std::size_t>(n) < sizeof path;
   if (!written) (void)std::snprintf(reason, sizeof reason, "the path of %.300s is too long", name);

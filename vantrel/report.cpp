@@ -383,6 +383,27 @@ double y_of(const limit_chart_t& chart, double pressure) {
 // A coordinate of the drawing, to the hundredth of a pixel.
 void coordinate(const html_t& page, double value) { page.fixed(value, 2); }
 
+// The start of a rectangle of the drawing, its class where it has one; its
+// other attributes and its end follow.
+void rectangle(const html_t& page, const char* css_class, double x, double y, double width,
+               double height) {
+  page.raw("<rect");
+  if (css_class != nullptr) {
+    page.raw(" class=\"");
+    page.raw(css_class);
+    page.raw("\"");
+  }
+  page.raw(" x=\"");
+  coordinate(page, x);
+  page.raw("\" y=\"");
+  coordinate(page, y);
+  page.raw("\" width=\"");
+  coordinate(page, width);
+  page.raw("\" height=\"");
+  coordinate(page, height);
+  page.raw("\"");
+}
+
 // The shortest text of a tic's value (0.03, 500).
 void tic(const html_t& page, double value) {
   char text[SHORTEST_TEXT_MAX];
@@ -479,15 +500,8 @@ void write_chart(const html_t& page, const air_passage_data_t& side, const point
   page.raw("\" height=\"");
   page.whole(static_cast<uint64_t>(SVG_HEIGHT));
   page.raw("\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"12\">\n");
-  page.raw("<rect class=\"frame\" x=\"");
-  coordinate(page, FRAME_LEFT);
-  page.raw("\" y=\"");
-  coordinate(page, FRAME_TOP);
-  page.raw("\" width=\"");
-  coordinate(page, FRAME_WIDTH);
-  page.raw("\" height=\"");
-  coordinate(page, FRAME_HEIGHT);
-  page.raw("\" data-airflow-axis=\"");
+  rectangle(page, "frame", FRAME_LEFT, FRAME_TOP, FRAME_WIDTH, FRAME_HEIGHT);
+  page.raw(" data-airflow-axis=\"");
   tic(page, chart.airflow_axis.low);
   page.raw(" ");
   tic(page, chart.airflow_axis.high);
@@ -499,15 +513,10 @@ void write_chart(const html_t& page, const air_passage_data_t& side, const point
   // The accepted readings: the static inlet pressures over the airflows.
   const double band_left = x_of(chart, chart.accepted_airflow.low);
   const double band_top = y_of(chart, chart.accepted_pressure.high);
-  page.raw("<rect x=\"");
-  coordinate(page, band_left);
-  page.raw("\" y=\"");
-  coordinate(page, band_top);
-  page.raw("\" width=\"");
-  coordinate(page, x_of(chart, chart.accepted_airflow.high) - band_left);
-  page.raw("\" height=\"");
-  coordinate(page, y_of(chart, chart.accepted_pressure.low) - band_top);
-  page.raw("\" fill=\"");
+  rectangle(page, nullptr, band_left, band_top,
+            x_of(chart, chart.accepted_airflow.high) - band_left,
+            y_of(chart, chart.accepted_pressure.low) - band_top);
+  page.raw(" fill=\"");
   page.raw(BAND_COLOUR);
   page.raw("\"/>\n");
   write_grid(page, chart);
@@ -531,15 +540,8 @@ void write_chart(const html_t& page, const air_passage_data_t& side, const point
     page.raw("\" stroke-width=\"1.5\"/>\n");
   }
   for (std::size_t i = 0; i < count; i++) write_point(page, chart, points[i]);
-  page.raw("<rect x=\"");
-  coordinate(page, FRAME_LEFT);
-  page.raw("\" y=\"");
-  coordinate(page, FRAME_TOP);
-  page.raw("\" width=\"");
-  coordinate(page, FRAME_WIDTH);
-  page.raw("\" height=\"");
-  coordinate(page, FRAME_HEIGHT);
-  page.raw("\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n");
+  rectangle(page, nullptr, FRAME_LEFT, FRAME_TOP, FRAME_WIDTH, FRAME_HEIGHT);
+  page.raw(" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n");
   page.raw("<text text-anchor=\"middle\" x=\"");
   coordinate(page, FRAME_LEFT + FRAME_WIDTH / 2);
   page.raw("\" y=\"");
