@@ -78,8 +78,8 @@ bool ledger_write_csv(const catalogue_index_t& catalogue, const char* path, reco
 constexpr uint32_t LEDGER_NONE = 0xFFFFFFFFU;
 
 // The units of the serial number (its letters folded), in the order of
-// their first row: how many, of which at most max are put in units.
-std::size_t ledger_units_of(const char* serial, uint32_t* units, std::size_t max);
+// their first row: how many, of which at most max are put in found.
+std::size_t ledger_units_of(const char* serial, uint32_t* found, std::size_t max);
 
 // The unit's part number, as the record names it.
 const char* ledger_part_number(uint32_t unit);
@@ -112,8 +112,8 @@ struct ledger_row_view_t {
 };
 
 // The unit's rows in the order of the file: how many, of which at most max
-// are put in rows.
-std::size_t ledger_rows_of(uint32_t unit, ledger_row_view_t* rows, std::size_t max);
+// are put in found.
+std::size_t ledger_rows_of(uint32_t unit, ledger_row_view_t* found, std::size_t max);
 
 // Reads the row at the offset of the file again, its fields into fields
 // (COLUMN_COUNT + 1 of them) and *count; the fields point into buffers of

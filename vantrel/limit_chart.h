@@ -75,7 +75,7 @@ struct chart_tic_t {
   double value;
   bool labelled, decade;
 };
-constexpr std::size_t CHART_TICS_MAX = 9 * 40;  // nine steps a decade, forty decades
+constexpr std::size_t CHART_TICS_MAX = std::size_t{9} * 40;  // nine steps a decade, forty decades
 
 // The axis's tics in ascending order; how many.
 std::size_t chart_tics(const chart_range_t& axis, chart_tic_t (&tics)[CHART_TICS_MAX]);
