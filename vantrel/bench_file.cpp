@@ -217,6 +217,13 @@ bool read_path(const reader_t& r, const place_t& place, const char* key,
       return refuse_at(r, *value,
                        "a path that holds a control character: write paths as literal strings, "
                        "in single quotes");
+  // Taken from the bench file's folder it would name a stream of a file
+  // called after the drive letter, and the record would go where no one
+  // looks for it.
+  if (host_is_drive_relative(text.c_str()))
+    return refuse_at(
+        r, *value,
+        "a path on a drive but not from its root: write it in full, as 'D:\\records\\...'");
   if (!host_resolve_path(r.file, text.c_str(), path))
     return refuse_at(r, *value, "a path longer than 4095 characters, from the bench file's folder");
   return true;

@@ -275,6 +275,11 @@ const std::vector<refused_t> REFUSED = {
      with(HEAD, "record", "record = \"D:\\records\\bench-3.csv\""),
      ":2:10: a path that holds a control character: write paths as literal strings, in single "
      "quotes"},
+#ifdef _WIN32
+    {"a path on a drive but not from its root",
+     with(HEAD, "record", "record = 'D:records\\bench-3.csv'"),
+     ":2:10: a path on a drive but not from its root: write it in full, as 'D:\\records\\...'"},
+#endif
     {"a path too long",
      with(HEAD, "record", "record = '" + std::string(BENCH_PATH_SIZE, 'r') + "'"),
      ":2:10: a path longer than 4095 characters, from the bench file's folder"},
@@ -326,12 +331,14 @@ TEST(BenchFile, ARelativePathIsTakenFromTheBenchFilesFolderAsThePlatformReadsPat
       {"/bench/bench.toml", "r.csv", "/bench/r.csv"},
       {"/bench/bench.toml", "C:\\records\\r.csv", "/bench/C:\\records\\r.csv"},
       {"/bench/bench.toml", "\\records", "/bench/\\records"},
+      {"/bench/bench.toml", "D:records", "/bench/D:records"},
 #endif
   };
   for (const auto& c : cases) {
     char resolved[HOST_PATH_SIZE];
     ASSERT_TRUE(host_resolve_path(c.base_file, c.path, resolved)) << c.path;
     EXPECT_STREQ(resolved, c.resolved) << c.base_file << " + " << c.path;
+    EXPECT_FALSE(host_is_drive_relative(c.path)) << c.path;
   }
   // "dir/" and the path: the longest that fits, then one more.
   char resolved[HOST_PATH_SIZE];

@@ -150,6 +150,11 @@ bool host_utf8_arguments(int argc, wchar_t** wide_argv, char*** argv);
 constexpr std::size_t HOST_PATH_SIZE = 4096;
 bool host_resolve_path(const char* base_file, const char* path, char (&out)[HOST_PATH_SIZE]);
 
+// True for a path that names a drive but not its root ("D:records"), which
+// Windows takes from that drive's own current folder, unknown to the bench
+// file; always false on POSIX, where a name may hold a ':'.
+bool host_is_drive_relative(const char* path);
+
 // Whether the path names a folder (*folder), or something else; false,
 // with the reason, when nothing by that name can be found.
 bool host_is_folder(const char* path, bool* folder);

@@ -313,6 +313,8 @@ bool host_resolve_path(const char* base_file, const char* path, char (&out)[HOST
   return true;
 }
 
+bool host_is_drive_relative(const char* /*path*/) { return false; }
+
 bool host_is_folder(const char* path, bool* folder) {
   struct stat status {};
   if (stat(path, &status) != 0) return failed(static_cast<unsigned long>(errno));

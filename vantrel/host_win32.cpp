@@ -311,13 +311,19 @@ bool host_ignore_file_size_signal() { return true; }
 
 namespace {
 
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// True for a path that starts with a drive letter and ":".
+bool names_a_drive(const char* path) {
+  const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return letter && path[1] == ':';
+}
+
 // True for a path that Windows does not take from the current folder: a
 // drive letter, ":" and a separator, or a separator first (the current
 // drive's root, or a share's "\\server").
 bool is_absolute_path(const char* path) {
-  const auto separator = [](char c) { return c == '\\' || c == '/'; };
-  const bool drive = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
-  return (drive && path[1] == ':' && separator(path[2])) || separator(path[0]);
+  return (names_a_drive(path) && is_separator(path[2])) || is_separator(path[0]);
 }
 
 // The length of the folder part of path, its last separator included, or
@@ -413,6 +419,10 @@ bool host_resolve_path(const char* base_file, const char* path, char (&out)[HOST
   std::memcpy(out, base_file, folder);
   std::memcpy(out + folder, path, length + 1);
   return true;
+}
+
+bool host_is_drive_relative(const char* path) {
+  return names_a_drive(path) && !is_separator(path[2]);
 }
 
 bool host_is_folder(const char* path, bool* folder) {
