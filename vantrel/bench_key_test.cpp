@@ -21,9 +21,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/replaced_path.h"
 #include "vantrel/host.h"
 
 #ifdef _WIN32
@@ -35,32 +35,6 @@
 
 namespace {
 
-// A path in the test's folder, removed before and after the case, with
-// the temporary file a replace would make beside it.
-struct key_path {
-  std::string path;
-  std::string temporary;
-  explicit key_path(const char* name)
-      : path(name), temporary(path + "." + std::to_string(host_process_id()) + ".tmp") {
-    remove_both();
-  }
-  ~key_path() { remove_both(); }
-  key_path(const key_path&) = delete;
-  key_path& operator=(const key_path&) = delete;
-  void remove_both() const {
-    (void)std::remove(path.c_str());
-    (void)std::remove(temporary.c_str());
-  }
-  const char* c_str() const { return path.c_str(); }
-};
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
 std::string hex_text(const unsigned char* bytes, std::size_t length) {
@@ -71,7 +45,7 @@ std::string hex_text(const unsigned char* bytes, std::size_t length) {
 
 // A new key of the bench BENCH-3 on the day, at the path; fails the case
 // when it cannot be made.
-bench_key_t created(const key_path& path, const char* day) {
+bench_key_t created(const replaced_path& path, const char* day) {
   bench_key_t key{};
   bench_key_reason_t reason = "";
   EXPECT_TRUE(bench_key_create(path.c_str(), "BENCH-3", day, &key, &reason)) << reason;
@@ -80,8 +54,8 @@ bench_key_t created(const key_path& path, const char* day) {
 
 // The file at path written with the bytes, owner-only as a key file is,
 // through the same host calls, so that only its bytes are at fault.
-void write_owner_only(const key_path& path, const std::string& bytes) {
-  path.remove_both();
+void write_owner_only(const replaced_path& path, const std::string& bytes) {
+  path.remove_all();
   host_file_t file{};
   ASSERT_TRUE(host_create_owner_only(&file, path.c_str()));
   std::size_t written = 0;
@@ -97,7 +71,7 @@ std::string key_file_of(const std::string& bench, const std::string& key_id, con
 }
 
 TEST(BenchKey, CreatedOwnerOnlyThenReadBack) {
-  const key_path path("bench_key_test_created.key");
+  const replaced_path path("bench_key_test_created.key");
 #ifndef _WIN32
   // The mode is the owner's alone whatever the umask lets through.
   const mode_t umask_before = umask(0277);
@@ -114,7 +88,7 @@ TEST(BenchKey, CreatedOwnerOnlyThenReadBack) {
   EXPECT_EQ(std::string(key.key_id), std::string(digest, 16)) << "the SHA-256 of the first key";
   EXPECT_STREQ(key.bench, "BENCH-3");
   EXPECT_STREQ(key.day, "2026-12-31");
-  EXPECT_EQ(read_file(path.path),
+  EXPECT_EQ(read_whole_file(path.path),
             key_file_of("BENCH-3", key.key_id, "2026-12-31", hex_text(key.key, SHA256_SIZE)));
 
   bench_key_t back{};
@@ -126,13 +100,13 @@ TEST(BenchKey, CreatedOwnerOnlyThenReadBack) {
   EXPECT_EQ(hex_text(back.key, SHA256_SIZE), hex_text(key.key, SHA256_SIZE));
 
   // A second key is drawn afresh.
-  const key_path other("bench_key_test_other.key");
+  const replaced_path other("bench_key_test_other.key");
   const bench_key_t second = created(other, "2026-12-31");
   EXPECT_NE(hex_text(second.key, SHA256_SIZE), hex_text(key.key, SHA256_SIZE));
 }
 
 TEST(BenchKey, CreateIsRefusedWhereAFileIsThere) {
-  const key_path path("bench_key_test_there.key");
+  const replaced_path path("bench_key_test_there.key");
   const std::string before = "a file that is there\r\n";
   std::ofstream(path.path, std::ios::binary) << before;
   bench_key_t key{};
@@ -140,7 +114,7 @@ TEST(BenchKey, CreateIsRefusedWhereAFileIsThere) {
   EXPECT_FALSE(bench_key_create(path.c_str(), "BENCH-3", "2026-12-31", &key, &reason));
   EXPECT_NE(std::strstr(reason, "bench_key_test_there.key: cannot be created: "), nullptr)
       << reason;
-  EXPECT_EQ(read_file(path.path), before) << "left as it was";
+  EXPECT_EQ(read_whole_file(path.path), before) << "left as it was";
 }
 
 TEST(BenchKey, AMissingFileIsMissingAndAMissingFolderRefused) {
@@ -167,7 +141,7 @@ TEST(BenchKey, ForwardIsOneHmacPerDay) {
     const char* to;
   } months[] = {{"2026-01-01", "2026-01-31"}, {"2026-12-17", "2027-01-16"}};
   for (const auto& month : months) {
-    const key_path path("bench_key_test_forward.key");
+    const replaced_path path("bench_key_test_forward.key");
     bench_key_t key = created(path, month.from);
     const std::string key_id = key.key_id;
     unsigned char expected[SHA256_SIZE];
@@ -182,7 +156,7 @@ TEST(BenchKey, ForwardIsOneHmacPerDay) {
 }
 
 TEST(BenchKey, AKeyAtOrPastTheDayIsLeftAsItIs) {
-  const key_path path("bench_key_test_past.key");
+  const replaced_path path("bench_key_test_past.key");
   const bench_key_t made = created(path, "2026-06-15");
   for (const char* day : {"2026-06-15", "2026-06-14", "2025-12-31"}) {
     bench_key_t key = made;
@@ -193,7 +167,7 @@ TEST(BenchKey, AKeyAtOrPastTheDayIsLeftAsItIs) {
 }
 
 TEST(BenchKey, ReplaceLeavesTheNewKeyAloneInTheFile) {
-  const key_path path("bench_key_test_replaced.key");
+  const replaced_path path("bench_key_test_replaced.key");
   const bench_key_t old_key = created(path, "2026-03-01");
   bench_key_t key = old_key;
   bench_key_forward(&key, "2026-03-02");
@@ -206,7 +180,7 @@ TEST(BenchKey, ReplaceLeavesTheNewKeyAloneInTheFile) {
   EXPECT_STREQ(back.day, "2026-03-02");
   EXPECT_STREQ(back.key_id, old_key.key_id);
   EXPECT_FALSE(exists(path.temporary)) << path.temporary;
-  const std::string bytes = read_file(path.path);
+  const std::string bytes = read_whole_file(path.path);
   const std::string old_hex = hex_text(old_key.key, SHA256_SIZE);
   const std::string old_raw(reinterpret_cast<const char*>(old_key.key), SHA256_SIZE);
   EXPECT_EQ(bytes.find(old_hex), std::string::npos) << bytes;
@@ -221,7 +195,7 @@ TEST(BenchKey, ReplaceLeavesTheNewKeyAloneInTheFile) {
 TEST(BenchKey, AReplaceThatFailsLeavesNoTemporaryFile) {
   // A folder where the key file should be: the temporary file is made and
   // written beside it, and cannot be renamed over it.
-  const key_path path("bench_key_test_folder.key");
+  const replaced_path path("bench_key_test_folder.key");
   std::filesystem::create_directory(path.path);
   bench_key_t key{};
   std::memcpy(key.bench, "BENCH-3", sizeof "BENCH-3");
@@ -274,7 +248,7 @@ bool under_wine() {
 #endif
 
 TEST(BenchKey, AFileOthersMayReadIsRefused) {
-  const key_path path("bench_key_test_open.key");
+  const replaced_path path("bench_key_test_open.key");
 #ifdef _WIN32
   const struct {
     const char* name;
@@ -305,7 +279,7 @@ TEST(BenchKey, AFileOthersMayReadIsRefused) {
     bench_key_reason_t reason = "";
     EXPECT_EQ(bench_key_read(path.c_str(), &key, &reason), KEY_REFUSED);
     EXPECT_NE(std::strstr(reason, why), nullptr) << reason;
-    path.remove_both();
+    path.remove_all();
   }
 #else
   for (const mode_t mode : {0644, 0640, 0604, 0620, 0602, 0610, 0601}) {
@@ -318,7 +292,7 @@ TEST(BenchKey, AFileOthersMayReadIsRefused) {
     (void)std::snprintf(expected, sizeof expected, "others may read or write it (mode %04o",
                         static_cast<unsigned>(mode));
     EXPECT_NE(std::strstr(reason, expected), nullptr) << reason;
-    path.remove_both();
+    path.remove_all();
   }
   // Another user's file, though only its owner may read it.
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
@@ -361,7 +335,7 @@ TEST(BenchKey, WhatIsNotAKeyFileIsRefused) {
       {"a line more", good + "more=1\r\n", "it goes on after its fifth line"},
       {"longer than a key file", good + std::string(300, ' '), "longer than a key file can be"},
   };
-  const key_path path("bench_key_test_malformed.key");
+  const replaced_path path("bench_key_test_malformed.key");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write_owner_only(path, c.text);

@@ -13,42 +13,15 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/replaced_path.h"
 #include "vantrel/host.h"
 
 namespace {
 
 constexpr std::size_t BUFFER = sizeof(whole_file_t::buffer);
-
-// A path in the test's folder, removed before and after the case, with
-// the temporary file that a write of this process makes beside it.
-struct result_path {
-  std::string path;
-  std::string temporary;
-  explicit result_path(const char* name)
-      : path(name), temporary(path + "." + std::to_string(host_process_id()) + ".tmp") {
-    remove_all();
-  }
-  ~result_path() { remove_all(); }
-  result_path(const result_path&) = delete;
-  result_path& operator=(const result_path&) = delete;
-  void remove_all() const {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-    std::filesystem::remove(temporary, ignored);
-  }
-  const char* c_str() const { return path.c_str(); }
-};
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -57,7 +30,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 // The file holds the bytes, or where it first differs from them (the
 // bytes themselves are too many to show).
 testing::AssertionResult holds(const std::string& path, const std::string& bytes) {
-  const std::string found = read_file(path);
+  const std::string found = read_whole_file(path);
   std::size_t at = 0;
   while (at < found.size() && at < bytes.size() && found[at] == bytes[at]) at++;
   if (at == found.size() && at == bytes.size()) return testing::AssertionSuccess();
@@ -112,7 +85,7 @@ TEST(WholeFile, ANewFileIsReadBackAsWrittenAndNoTemporaryFileIsLeft) {
       {"the buffer less a byte, then pieces past it", 3 * BUFFER, {BUFFER - 1, 2, BUFFER}},
       {"a byte at a time past the buffer", BUFFER + 3, {1}},
   };
-  const result_path path("whole_file_test_new.csv");
+  const replaced_path path("whole_file_test_new.csv");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     path.remove_all();
@@ -136,7 +109,7 @@ TEST(WholeFile, AnOldFileIsReplacedByTheNewBytesAlone) {
       {"ten bytes by three buffers", 10, 3 * BUFFER + 1},
       {"a buffer by an empty file", BUFFER, 0},
   };
-  const result_path path("whole_file_test_old.csv");
+  const replaced_path path("whole_file_test_old.csv");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write_file(path.path, bytes_of(c.old_length, 1));
@@ -161,7 +134,7 @@ TEST(WholeFile, AnAbandonedWriteLeavesWhatWasThereAndNoTemporaryFile) {
       {"an old file, more than a buffer written", true, 2 * BUFFER + 3},
       {"no old file, more than a buffer written", false, 2 * BUFFER + 3},
   };
-  const result_path path("whole_file_test_abandoned.csv");
+  const replaced_path path("whole_file_test_abandoned.csv");
   const std::string old_bytes = "the quality system's last results\r\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +145,7 @@ TEST(WholeFile, AnAbandonedWriteLeavesWhatWasThereAndNoTemporaryFile) {
     write_in_pieces(file.get(), bytes_of(c.written, 3), {4096});
     whole_file_abandon(file.get());
     if (c.old_file)
-      EXPECT_EQ(read_file(path.path), old_bytes);
+      EXPECT_EQ(read_whole_file(path.path), old_bytes);
     else
       EXPECT_FALSE(exists(path.path)) << path.path;
     EXPECT_FALSE(exists(path.temporary)) << path.temporary;
@@ -180,7 +153,7 @@ TEST(WholeFile, AnAbandonedWriteLeavesWhatWasThereAndNoTemporaryFile) {
 }
 
 TEST(WholeFile, APathWhoseFolderIsMissingIsRefusedAtStart) {
-  const result_path folder("whole_file_test_no_folder");
+  const replaced_path folder("whole_file_test_no_folder");
   const std::string path = folder.path + "/units.csv";
   const auto file = new_file();
   EXPECT_FALSE(whole_file_start(file.get(), path.c_str()));
@@ -191,7 +164,7 @@ TEST(WholeFile, APathWhoseFolderIsMissingIsRefusedAtStart) {
 TEST(WholeFile, AFolderAtThePathIsRefusedAtFinishAndLeftAsItWas) {
   // The temporary file beside it is made and written; only the rename over
   // the folder fails.
-  const result_path path("whole_file_test_folder.csv");
+  const replaced_path path("whole_file_test_folder.csv");
   ASSERT_TRUE(std::filesystem::create_directory(path.path));
   const std::string inside = path.path + "/kept.txt";
   write_file(inside, "kept\r\n");
@@ -204,7 +177,7 @@ TEST(WholeFile, AFolderAtThePathIsRefusedAtFinishAndLeftAsItWas) {
   EXPECT_GT(std::strlen(file->reason), start.size()) << "the system's reason follows";
   EXPECT_FALSE(exists(path.temporary)) << path.temporary;
   EXPECT_TRUE(std::filesystem::is_directory(path.path));
-  EXPECT_EQ(read_file(inside), "kept\r\n");
+  EXPECT_EQ(read_whole_file(inside), "kept\r\n");
   std::error_code ignored;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.path, ignored),
                           std::filesystem::directory_iterator()),
