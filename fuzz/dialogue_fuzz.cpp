@@ -11,7 +11,7 @@
 // in order, naming the side and the verdict of its summary, with an
 // operator name and a serial number that the name rules allow, a test quit
 // after its serial number must end in an ABORTED row, and the file must
-// pass --check.
+// pass --check, but for the findings a sound run may give its record.
 #include "fuzz/dialogue_fuzz.h"
 
 #include <unistd.h>
@@ -289,23 +289,30 @@ int run_on(const uint8_t* data, std::size_t size, const char* option, char* file
   return status;
 }
 
-// True when every finding of the check's output is that this build,
-// from changed sources or a source archive, is one no commit names: the
-// finding every row of such a build has, and no fault of the run.
-bool only_unidentified_build(const char* audit) {
+// True when every finding of the check's output is one that a sound run
+// may give its record: that this build, from changed sources or a source
+// archive, is one no commit names (every row of such a build has it), or
+// that a serial number typed for one part number was typed again for
+// another, which the dialogue lets an operator do and the check is right
+// to point at.
+bool only_findings_of_a_sound_run(const char* audit) {
   char own[256];
   (void)std::snprintf(own, sizeof own, ": program_version %s is a build that no commit names",
                       program_version);
   const bool unidentified = std::strstr(program_version, "-dirty.") != nullptr ||
                             std::strstr(program_version, "+sources.") != nullptr;
+  constexpr char SECOND_PART_NUMBER[] = ": the serial number is also tested as part number ";
   bool any = false;
   for (const char* line = audit; *line != '\0';) {
     const char* end = std::strchr(line, '\n');
     const std::size_t length =
         end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
     if (std::strncmp(line, "line ", 5) == 0) {
-      const char* found = std::strstr(line, own);
-      if (!unidentified || found == nullptr || found > line + length) return false;
+      const auto holds = [&](const char* text) {
+        const char* found = std::strstr(line, text);
+        return found != nullptr && found < line + length;
+      };
+      if (!(unidentified && holds(own)) && !holds(SECOND_PART_NUMBER)) return false;
       any = true;
     }
     line += length + (end != nullptr ? 1 : 0);
@@ -356,7 +363,7 @@ void check_dialogue(const uint8_t* data, std::size_t size, bool record) {
     char* audit = nullptr;
     std::size_t audit_size = 0;
     if (text_size > 0 && run_on(nullptr, 0, "--check", record_path, &audit, &audit_size) != 0 &&
-        !only_unidentified_build(audit))
+        !only_findings_of_a_sound_run(audit))
       finding("the record does not pass --check", audit);
     std::free(audit);
     std::free(text);

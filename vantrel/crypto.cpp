@@ -107,8 +107,11 @@ constexpr digit_values_t DIGIT_VALUES = [] {
                                           : NOT_A_DIGIT;
   return values;
 }();
-static_assert(DIGIT_VALUES.of['0'] == 0 && DIGIT_VALUES.of['f'] == 15 &&
-                  DIGIT_VALUES.of['F'] == NOT_A_DIGIT && DIGIT_VALUES.of['g'] == NOT_A_DIGIT,
+
+// The digit's value, or NOT_A_DIGIT.
+constexpr unsigned digit_value(char c) { return DIGIT_VALUES.of[static_cast<unsigned char>(c)]; }
+static_assert(digit_value('0') == 0 && digit_value('f') == 15 && digit_value('F') == NOT_A_DIGIT &&
+                  digit_value('g') == NOT_A_DIGIT && digit_value('\xff') == NOT_A_DIGIT,
               "lower-case digits only");
 
 }  // namespace
@@ -216,9 +219,9 @@ bool bytes_of_hex(const char* hex, std::size_t length, unsigned char* bytes) {
   // text cut short ends at its terminator, which is not a digit, and
   // nothing past it is read. On a good text the branches are never taken.
   for (std::size_t i = 0; i < length; i++) {
-    const unsigned high = DIGIT_VALUES.of[static_cast<unsigned char>(hex[2 * i])];
+    const unsigned high = digit_value(hex[2 * i]);
     if (high == NOT_A_DIGIT) return false;
-    const unsigned low = DIGIT_VALUES.of[static_cast<unsigned char>(hex[2 * i + 1])];
+    const unsigned low = digit_value(hex[2 * i + 1]);
     if (low == NOT_A_DIGIT) return false;
     bytes[i] = static_cast<unsigned char>(high << 4 | low);
   }
