@@ -126,9 +126,9 @@ TEST(BenchFile, AWholeFileIsReadBackWithItsPathsResolvedAndTheDigestOfItsBytes) 
     const written_instrument_t& w = WRITTEN[i];
     SCOPED_TRACE(w.id);
     EXPECT_STREQ(got.id, w.id);
-    EXPECT_EQ(got.measures, w.measures);
+    EXPECT_EQ(+got.measures, +w.measures);
     EXPECT_STREQ(bench_measures_name(got.measures), w.measures_word);
-    EXPECT_EQ(got.unit, w.unit);
+    EXPECT_EQ(+got.unit, +w.unit);
     EXPECT_STREQ(bench_unit_name(got.unit), w.unit_word);
     EXPECT_EQ(got.low, w.low);
     EXPECT_EQ(got.high, w.high);
@@ -171,7 +171,8 @@ TEST(BenchFile, OperatorsAreFoundByTheirIdAsTypedAndInstrumentsByMeasuresAndUnit
                {&psig_side, READING_BAROMETRIC_PRESSURE, UNIT_MBAR},
                {&psig_side, READING_AIR_TEMPERATURE, UNIT_C}};
   for (const auto& u : units)
-    EXPECT_EQ(bench_unit_of(*u.side, u.reading), u.unit) << u.side->air_passage_description;
+    EXPECT_STREQ(bench_unit_name(bench_unit_of(*u.side, u.reading)), bench_unit_name(u.unit))
+        << u.side->air_passage_description << ", reading " << +u.reading;
 }
 
 // The file's lines before its instruments: lines 1 to 6.
