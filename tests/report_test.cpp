@@ -278,6 +278,44 @@ class remove_fixture : public testing::Environment {
   }
 };
 
+// A bench folder of the test's own, with a reports folder, removed when
+// the case ends.
+class report_bench {
+ public:
+  report_bench() {
+    std::string pattern = temp_path("report_bench_XXXXXX");
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no folder " << pattern;
+    path_ = pattern;
+    (void)mkdir(reports().c_str(), 0700);
+    write_file(path_ + "/bench.toml", bench_file_text("reports"));
+    const finished_run key =
+        run_on({"--bench", path_for_program(path_ + "/bench.toml"), "--new-bench-key"}, "");
+    EXPECT_EQ(key.end.exit_status, 0) << key.output << key.errors;
+    const std::vector<std::string> key_lines = output_lines(key.output);
+    if (!key_lines.empty()) key_line_ = key_lines.back();
+  }
+  ~report_bench() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  report_bench(const report_bench&) = delete;
+  report_bench& operator=(const report_bench&) = delete;
+
+  std::string bench() const { return path_ + "/bench.toml"; }
+  std::string record() const { return path_ + "/record.csv"; }
+  std::string reports() const { return path_ + "/reports"; }
+  // Its key's line of the register, as --new-bench-key printed it.
+  const std::string& key_line() const { return key_line_; }
+  static std::string report_name() {
+    char name[REPORT_NAME_SIZE];
+    report_file_name(SERIAL.c_str(), PART_NUMBER.c_str(), name);
+    return name;
+  }
+
+ private:
+  std::string path_, key_line_;
+};
+
 // The fields of the record's line (1 the header).
 std::vector<std::string> row(const std::vector<std::string>& lines, std::size_t line) {
   return rr::fields_of(lines[line - 1]);
@@ -1078,6 +1116,73 @@ TEST(Report, BrowserPrintsEveryValueOnA4AndLetterInsideTheMargins) {
   }
 }
 
+// A side tested over and over has a table longer than a page: printed on
+// A4 it goes on over the next pages, the table's header on each of them,
+// every test printed whole on one page and none twice, and the side's
+// heading once, before them.
+TEST(Report, BrowserPrintsALongTableOverPagesWithItsHeaderOnEach) {
+  const fixture_t& f = fixture();
+  ASSERT_EQ(f.unit.sides.size(), 3U);
+  const side_place_t& side = f.unit.sides[0];
+  const std::string choose = std::to_string(side.number) + "\n";
+  constexpr std::size_t TESTS = 24;
+  // Each test at a barometric pressure of its own, so that no test's row
+  // reads as another's.
+  const auto test = [&side](std::size_t i) {
+    std::string typed_readings = readings(side, 0, true);
+    const std::string barometric = "\n" + typed(BAROMETRIC) + "\n";
+    const std::size_t at = typed_readings.find(barometric);
+    if (at != std::string::npos)
+      typed_readings.replace(at, barometric.size(), "\n" + std::to_string(1013 - i) + "\n");
+    return typed_readings;
+  };
+  std::string input = "js\n" + unit_answers(f.unit, WORK_ORDER_1, SERIAL) + choose + test(0);
+  for (std::size_t i = 1; i < TESTS; i++) {
+    input += "n\n";
+    input += choose;
+    input += RETEST_REASON + "\n";
+    input += test(i);
+  }
+  input += "q\n";
+  const report_bench bench;
+  const finished_run run = run_on({"--bench", path_for_program(bench.bench())}, input);
+  ASSERT_EQ(run.end.exit_status, 0) << run.output << run.errors;
+  const std::vector<std::string> lines =
+      rr::as_from_a_commit(lines_in(bench.record()), bench.key_line());
+  ASSERT_EQ(lines.size(), TESTS + 1);
+  const temp_file record("report_long.csv", rr::joined(lines));
+  const finished_run report = report_of(record.path(), SERIAL);
+  ASSERT_EQ(report.end.exit_status, 0) << report.errors;
+
+  const std::string header = "LineRecordedStation,operator,workorderReadingsJudged(" + side.unit +
+                             ")Limit(" + side.unit + ")MarginResult";
+  const std::vector<printed_page_t> pages = printed(report.output, "A4");
+  std::vector<std::size_t> with_rows, on(TESTS + 2, 0);
+  for (std::size_t p = 0; p < pages.size(); p++) {
+    const std::string text = squeezed(pages[p].text);
+    bool any = false;
+    for (std::size_t line = 2; line <= lines.size(); line++) {
+      const std::string row_text = printed_row(lines, line);
+      for (std::size_t at = text.find(row_text); at != std::string::npos;
+           at = text.find(row_text, at + 1), any = true)
+        on[line]++;
+    }
+    if (!any) continue;
+    with_rows.push_back(p);
+    EXPECT_NE(text.find(header), std::string::npos) << "page " << p + 1 << ":\n" << pages[p].text;
+  }
+  ASSERT_GT(with_rows.size(), 1U) << "the table is longer than a page";
+  for (std::size_t line = 2; line <= lines.size(); line++)
+    EXPECT_EQ(on[line], 1U) << "line " << line << ": " << printed_row(lines, line);
+  std::vector<std::size_t> headings;
+  for (std::size_t p = 0; p < pages.size(); p++)
+    if (pages[p].text.find("\n" + side.name + ": ") != std::string::npos ||
+        pages[p].text.compare(0, side.name.size() + 2, side.name + ": ") == 0)
+      headings.push_back(p);
+  ASSERT_EQ(headings.size(), 1U) << "the side's heading, once";
+  EXPECT_LE(headings[0], with_rows[0]);
+}
+
 // The SVG drawings of the page's charts, in the order of the page.
 std::vector<std::string> charts_of(const std::string& page) {
   std::vector<std::string> charts;
@@ -1255,40 +1360,6 @@ TEST(Report, BothBuildsWriteTheSamePage) {
 }
 
 // ---- A bench's reports folder
-
-// A bench folder of the test's own, with a reports folder, removed when
-// the case ends.
-class report_bench {
- public:
-  report_bench() {
-    std::string pattern = temp_path("report_bench_XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no folder " << pattern;
-    path_ = pattern;
-    (void)mkdir(reports().c_str(), 0700);
-    write_file(path_ + "/bench.toml", bench_file_text("reports"));
-    const finished_run key =
-        run_on({"--bench", path_for_program(path_ + "/bench.toml"), "--new-bench-key"}, "");
-    EXPECT_EQ(key.end.exit_status, 0) << key.output << key.errors;
-  }
-  ~report_bench() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  report_bench(const report_bench&) = delete;
-  report_bench& operator=(const report_bench&) = delete;
-
-  std::string bench() const { return path_ + "/bench.toml"; }
-  std::string record() const { return path_ + "/record.csv"; }
-  std::string reports() const { return path_ + "/reports"; }
-  static std::string report_name() {
-    char name[REPORT_NAME_SIZE];
-    report_file_name(SERIAL.c_str(), PART_NUMBER.c_str(), name);
-    return name;
-  }
-
- private:
-  std::string path_;
-};
 
 // After every row a bench records, its unit's report in the reports folder
 // is replaced by the whole page that --report writes from the record as it
