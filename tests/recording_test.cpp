@@ -591,8 +591,8 @@ TEST(Record, EightProgramsAppendingAtOnceKeepEveryRowWhole) {
 // A program killed at a moment nobody chose, over and over, on one file:
 // every row whose "Test recorded in:" line was shown is in the file, whole
 // and once; a row may be there without its line (killed between the sync
-// and the line), and the file never holds a partial row but a torn last
-// one.
+// and the line), and a row cut short by a kill is a torn line, which the
+// check names, and after which the chain goes on.
 TEST(Record, AProgramKilledAtAnyMomentLosesNothingItShowedAsRecorded) {
   const std::size_t runs = windows_program() ? 8 : 40;
   const std::string path = record_path("killed.csv");
@@ -632,15 +632,21 @@ TEST(Record, AProgramKilledAtAnyMomentLosesNothingItShowedAsRecorded) {
   }
   const std::string text = read_file(path);
   ASSERT_EQ(text.compare(0, HEADER_LINE.size(), HEADER_LINE), 0);
-  csv_records_t rows;
-  const std::size_t last_line = text.rfind("\r\n");
-  const bool torn_end = text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0;
-  ASSERT_TRUE(parse_csv(torn_end ? text.substr(0, last_line + 2) : text, &rows))
-      << "a partial row before the last line";
+  // A row that a kill cut short within its write is a torn line, which the
+  // next run gave its line break; every other line is a whole row, its
+  // chain whole at its end.
   std::map<std::string, int> count;
-  for (std::size_t r = 1; r < rows.size(); r++) {
-    ASSERT_EQ(rows[r].size(), expected_record::COLUMNS) << "row " << r;
-    count[rows[r][expected_record::SERIAL_NUMBER]]++;
+  std::size_t torn_lines = 0;
+  const std::vector<std::string> lines = expected_record::lines_of(text);
+  for (std::size_t l = 1; l < lines.size(); l++) {
+    csv_records_t row;
+    if (lines[l].empty() && l + 1 == lines.size()) break;  // after the last line break
+    if (!parse_csv(lines[l] + "\r\n", &row) || row.size() != 1 ||
+        row[0].size() != expected_record::COLUMNS || row[0].back().size() != 64) {
+      torn_lines++;
+      continue;
+    }
+    count[row[0][expected_record::SERIAL_NUMBER]]++;
   }
   for (const auto& entry : count) EXPECT_EQ(entry.second, 1) << entry.first << " twice";
   std::size_t shown_total = 0;
@@ -663,7 +669,8 @@ TEST(Record, AProgramKilledAtAnyMomentLosesNothingItShowedAsRecorded) {
         << line;
   }
   EXPECT_EQ(check.end.exit_status, findings ? 1 : 0) << check.output;
-  EXPECT_NE(torn.find("rows with format faults: 0"), std::string::npos) << check.output;
+  EXPECT_EQ(torn, "torn lines: " + std::to_string(torn_lines) + "; rows with format faults: 0")
+      << check.output;
 }
 
 // Once its serial number is accepted, a test interrupted at a prompt (a
