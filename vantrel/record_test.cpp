@@ -82,10 +82,11 @@ TEST(RecordRow, ThatDoesNotFitIsRefusedNotCut) {
 // over: the next row is chained to the last whole row before it.
 TEST(RecordRow, EachRowIsChainedToTheLastWholeRowBeforeIt) {
   const removed_at_end file("record_row_chain_test.csv");
-  record_row_t first, second, third;
+  record_row_t first, second, third, fourth;
   record_make_row(&first, values(&sides[0], "SN-1", true));
   record_make_row(&second, values(&sides[0], "SN-1", true));
   record_make_row(&third, values(&sides[1], "SN-2", true));
+  record_make_row(&fourth, values(&sides[1], "SN-3", true));
   record_reason_t reason;
   ASSERT_EQ(record_append(file.path, first, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
   ASSERT_EQ(record_append(file.path, second, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
@@ -98,9 +99,20 @@ TEST(RecordRow, EachRowIsChainedToTheLastWholeRowBeforeIt) {
     torn << "2026-12-31T09:12:41+05:45,bench";
   }
   ASSERT_EQ(record_append(file.path, third, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
+  const std::string three = chained(two.substr(0, two.size() - 2), third);
+  EXPECT_EQ(file_text(file.path),
+            HEADER + "\r\n" + one + two + "2026-12-31T09:12:41+05:45,bench\r\n" + three);
+  // A torn line that already has its break (a run that gave it one was
+  // stopped before its row) is passed over the same.
+  {
+    std::ofstream torn(file.path, std::ios::binary | std::ios::app);
+    torn << "2026-12-31T09:12:42+05:45,bench,\r\n";
+  }
+  ASSERT_EQ(record_append(file.path, fourth, UNSEALED, fresh(), &reason), APPEND_DONE) << reason;
   EXPECT_EQ(file_text(file.path), HEADER + "\r\n" + one + two +
-                                      "2026-12-31T09:12:41+05:45,bench\r\n" +
-                                      chained(two.substr(0, two.size() - 2), third));
+                                      "2026-12-31T09:12:41+05:45,bench\r\n" + three +
+                                      "2026-12-31T09:12:42+05:45,bench,\r\n" +
+                                      chained(three.substr(0, three.size() - 2), fourth));
 }
 
 // What a sealer was handed, and what it gave.
