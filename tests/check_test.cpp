@@ -162,6 +162,23 @@ std::string days_later(const std::string& time, long days) {
   return day + time.substr(DAY_TEXT_LENGTH);
 }
 
+// The time text moved by seconds, in its own offset.
+std::string seconds_later(const std::string& time, long long seconds) {
+  std::string offset;
+  const long long instant = er::instant_of(time, &offset);
+  const long long east = (offset[0] == '+' ? 1 : -1) * (std::stoll(offset.substr(1, 2)) * 3600 +
+                                                        std::stoll(offset.substr(4, 2)) * 60);
+  const long long local = instant + seconds + east;
+  const long long days = (local >= 0 ? local : local - 86399) / 86400;
+  const long long second = local - days * 86400;
+  char day[DAY_TEXT_SIZE];
+  day_text_of(static_cast<long>(days), day);
+  char clock[64];
+  (void)std::snprintf(clock, sizeof clock, "T%02lld:%02lld:%02lld", second / 3600, second / 60 % 60,
+                      second % 60);
+  return day + std::string(clock) + offset;
+}
+
 // The lines as a build that a commit names would have written them, sealed
 // again with BENCH-1's key.
 std::vector<std::string> as_from_a_commit(const std::vector<std::string>& lines) {
@@ -289,6 +306,22 @@ TEST(Check, EveryEditAndForgeryIsFoundAtItsLineUnderItsCode) {
     return lines;
   };
 
+  // The fixture's VOID again, its chain made again: it takes back a row
+  // that is taken back already.
+  const auto second_void = [&l]() {
+    std::vector<std::string> lines = l;
+    lines.push_back(l[10]);
+    chain_again(&lines, 11);
+    return lines;
+  };
+  // The recorded_at of the last row before the line's at the same station.
+  const auto station_before = [&l, &field](std::size_t row) {
+    std::string before;
+    for (std::size_t r = 1; r < row; r++)
+      if (field(r, er::STATION) == field(row, er::STATION)) before = field(r, er::RECORDED_AT);
+    return before;
+  };
+
   const struct {
     const char* name;
     std::string record, keys;
@@ -330,8 +363,16 @@ TEST(Check, EveryEditAndForgeryIsFoundAtItsLineUnderItsCode) {
                           {{er::STARTED_AT, "2019" + field(4, er::STARTED_AT).substr(4)},
                            {er::RECORDED_AT, "2019" + field(4, er::RECORDED_AT).substr(4)}})),
        "", 5, "clock_set_back"},
+      {"a clock set back by a day and a second",
+       joined(with_fields(l, 4,
+                          {{er::STARTED_AT, seconds_later(station_before(4), -86401)},
+                           {er::RECORDED_AT, seconds_later(station_before(4), -86401)}})),
+       "", 5, "clock_set_back"},
       {"a test started after it was recorded",
        joined(with_fields(l, 4, {{er::STARTED_AT, "2099" + field(4, er::STARTED_AT).substr(4)}})),
+       "", 5, "started_after_recorded"},
+      {"a test started a second after it was recorded",
+       joined(with_fields(l, 4, {{er::STARTED_AT, seconds_later(field(4, er::RECORDED_AT), 1)}})),
        "", 5, "started_after_recorded"},
       {"a build from changed sources",
        joined(with_fields(l, 3,
@@ -350,6 +391,8 @@ TEST(Check, EveryEditAndForgeryIsFoundAtItsLineUnderItsCode) {
        joined(with_fields(l, 3, {{er::at(COLUMN_REFERS_TO), std::string(64, 'a')}})), "", 4,
        "refers_to_no_row"},
       {"a VOID of a VOID", joined(void_of_void()), "", 12, "void_of_void"},
+      {"a second VOID of the row a VOID took back", joined(second_void()), "", 12,
+       "void_of_voided"},
       {"a serial number under a second part number",
        joined(with_fields(l, 4, {{er::SERIAL_NUMBER, "C-1"}})), "", 6, "serial_two_part_numbers"},
   };
