@@ -52,7 +52,6 @@ bool text_of(const csv_field_t& field, char* text, std::size_t size) {
 const char* read_key(const csv_field_t* fields, int count, register_key_t* key) {
   if (count != 5) return "not five fields";
   char first_day[DAY_TEXT_SIZE], last_day[DAY_TEXT_SIZE];
-  char hex[SHA256_HEX_SIZE];
   if (!text_of(fields[0], key->bench, sizeof key->bench) ||
       !is_accepted_name(key->bench, fields[0].length))
     return "no bench name as the name rule has it";
@@ -73,8 +72,9 @@ const char* read_key(const csv_field_t* fields, int count, register_key_t* key) 
   }
   // The key_id is the start of the first key's digest: a line copied wrong
   // shows here, not as every row's seal failing.
-  sha256_of(key->first_key, SHA256_SIZE, hex);
-  if (std::memcmp(hex, key->key_id, KEY_ID_SIZE - 1) != 0)
+  char id[KEY_ID_SIZE];
+  bench_key_id_of(key->first_key, id);
+  if (std::strcmp(id, key->key_id) != 0)
     return "a key_id that is not the start of the SHA-256 of its first_day_key";
   key->day = -1;
   key->seal.handle = nullptr;
@@ -105,13 +105,7 @@ void work_forward(register_key_t* key, long day) {
   } else if (day == key->day && key->seal.handle != nullptr) {
     return;
   }
-  static constexpr char NEXT_DAY[] = "next day";
-  const crypto_piece_t next = {NEXT_DAY, sizeof NEXT_DAY - 1};
-  for (; key->day < day; key->day++) {
-    unsigned char forward[SHA256_SIZE];
-    hmac_sha256_pieces(key->key, SHA256_SIZE, &next, 1, forward);
-    std::memcpy(key->key, forward, SHA256_SIZE);
-  }
+  for (; key->day < day; key->day++) bench_key_next_day(key->key);
   hmac_sha256_end(&key->seal);
   hmac_sha256_start(&key->seal, key->key, SHA256_SIZE);
 }

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr char FIRST_LINE[] = "heat_exchander_airflow_pressure_drop bench key";
-constexpr char NEXT_DAY[] = "next day";
 constexpr std::size_t KEY_HEX_LENGTH = 2 * SHA256_SIZE;
 constexpr std::size_t KEY_ID_LENGTH = KEY_ID_SIZE - 1;
 constexpr std::size_t BENCH_KEY_PATH_MAX = 4096;
@@ -146,17 +145,6 @@ bool read_whole(const host_file_t& file, const char* path, key_file_text_t& text
   return true;
 }
 
-// Sets the key's id from its first day's key.
-void set_key_id(bench_key_t* key) {
-  const crypto_piece_t piece = {key->key, SHA256_SIZE};
-  unsigned char digest[SHA256_SIZE];
-  sha256_pieces(&piece, 1, digest);
-  char hex[SHA256_HEX_SIZE];
-  hex_of(digest, sizeof digest, hex);
-  std::memcpy(key->key_id, hex, KEY_ID_LENGTH);
-  key->key_id[KEY_ID_LENGTH] = '\0';
-}
-
 // Makes the file at path, which must not be there, owner-only, with the
 // key's text, synced and closed; on any failure nothing is left at path.
 bool write_new_file(const char* path, const bench_key_t& key, bench_key_reason_t* reason) {
@@ -199,7 +187,7 @@ bool bench_key_new(const char* bench, const char* day, bench_key_t* key) {
   (void)std::snprintf(key->bench, sizeof key->bench, "%s", bench);
   (void)std::snprintf(key->day, sizeof key->day, "%s", day);
   if (!crypto_random(key->key, SHA256_SIZE)) return false;
-  set_key_id(key);
+  bench_key_id_of(key->key, key->key_id);
   return true;
 }
 
@@ -227,13 +215,23 @@ void bench_key_forward(bench_key_t* key, const char* day) {
   const long from = day_number(key->day);
   const long to = day_number(day);
   // Bounded by the days between two dates of four-digit years.
-  for (long d = from; d < to; d++) {
-    const crypto_piece_t piece = {NEXT_DAY, sizeof NEXT_DAY - 1};
-    unsigned char next[SHA256_SIZE];
-    hmac_sha256_pieces(key->key, SHA256_SIZE, &piece, 1, next);
-    std::memcpy(key->key, next, SHA256_SIZE);
-  }
+  for (long d = from; d < to; d++) bench_key_next_day(key->key);
   if (to > from) day_text_of(to, key->day);
+}
+
+void bench_key_next_day(unsigned char (&key)[SHA256_SIZE]) {
+  static constexpr char NEXT_DAY[] = "next day";
+  const crypto_piece_t piece = {NEXT_DAY, sizeof NEXT_DAY - 1};
+  unsigned char next[SHA256_SIZE];
+  hmac_sha256_pieces(key, SHA256_SIZE, &piece, 1, next);
+  std::memcpy(key, next, SHA256_SIZE);
+}
+
+void bench_key_id_of(const unsigned char (&first_key)[SHA256_SIZE], char (&id)[KEY_ID_SIZE]) {
+  char hex[SHA256_HEX_SIZE];
+  sha256_of(first_key, SHA256_SIZE, hex);
+  std::memcpy(id, hex, KEY_ID_LENGTH);
+  id[KEY_ID_LENGTH] = '\0';
 }
 
 void bench_key_seal(const bench_key_t& key, const char* previous, std::size_t previous_length,

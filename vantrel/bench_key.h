@@ -66,6 +66,13 @@ bool bench_key_create(const char* path, const char* bench, const char* day, benc
 // day is left as it is.
 void bench_key_forward(bench_key_t* key, const char* day);
 
+// Replaces a day's key by the next day's; the one step of every key's way
+// forward, the bench's and the key register's alike.
+void bench_key_next_day(unsigned char (&key)[SHA256_SIZE]);
+
+// The key id of a first day's key, zero-terminated.
+void bench_key_id_of(const unsigned char (&first_key)[SHA256_SIZE], char (&id)[KEY_ID_SIZE]);
+
 // The seal of a row of the key's day, in hexadecimal: the HMAC-SHA256,
 // keyed by the day's key, of the previous line's last characters, the row
 // up to the comma before key_id, key_id, ",", seal_day and "," (record.h).
