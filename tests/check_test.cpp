@@ -314,6 +314,15 @@ TEST(Check, EveryEditAndForgeryIsFoundAtItsLineUnderItsCode) {
     chain_again(&lines, 11);
     return lines;
   };
+  // The row saved by a program that quotes every field, as spreadsheets may.
+  const auto all_quoted = [&l](std::size_t row) {
+    std::vector<std::string> lines = l;
+    std::string quoted;
+    for (const std::string& value : fields_of(l[row]))
+      quoted += (quoted.empty() ? "\"" : ",\"") + value + "\"";
+    lines[row] = quoted;
+    return lines;
+  };
   // The recorded_at of the last row before the line's at the same station.
   const auto station_before = [&l, &field](std::size_t row) {
     std::string before;
@@ -350,6 +359,8 @@ TEST(Check, EveryEditAndForgeryIsFoundAtItsLineUnderItsCode) {
                            {er::RECORDED_AT, days_later(field(10, er::RECORDED_AT), 1)},
                            {er::at(COLUMN_SEAL_DAY), days_later(day, 1)}})),
        register_with(f.key_line_1 + day), 11, "key_not_in_use"},
+      {"a sealed row saved with every field quoted", joined(all_quoted(3)), keys, 4,
+       "seal_mismatch"},
       {"a sealed record rewritten as format 1.2", joined(as_format_1_2()), keys, 2, "unsealed"},
       {"a sealed row replaced by a torn line that ends in its chain",
        [&l]() {

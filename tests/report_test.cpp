@@ -624,7 +624,8 @@ TEST(Report, ShowsInRedEveryFindingOfTheCheckAtTheUnitsRowsAndNoOther) {
     const char* name;
     std::vector<std::string> lines;
     std::string part_number;
-    bool found;  // at the unit's rows
+    bool found;               // at the unit's rows
+    std::size_t lf_only = 0;  // a line that ends in LF without CR, or 0
   } cases[] = {
       {"as a committed build wrote it", committed, f.unit.part_number, false},
       {"a verdict edited at another unit's row", flipped(6), f.unit.part_number, false},
@@ -635,13 +636,24 @@ TEST(Report, ShowsInRedEveryFindingOfTheCheckAtTheUnitsRowsAndNoOther) {
        f.unit.part_number, false},
       {"the serial number under a second part number, the second's page", two_part_numbers,
        f.other.part_number, true},
+      // The line before each is the other unit's: its finding is its own
+      // unit's, whichever unit the row before it was.
+      {"another unit's line ending in LF alone", committed, f.unit.part_number, false, 6},
+      {"the unit's line ending in LF alone", committed, f.unit.part_number, true, 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string page = page_of(c.lines, {"--part-number", c.part_number});
+    // The file's lines: the line that ends in LF alone and the next one in
+    // one text, so that joined they are two lines still.
+    std::vector<std::string> file = c.lines;
+    if (c.lf_only != 0) {
+      file[c.lf_only - 1] += "\n" + file[c.lf_only];
+      file.erase(file.begin() + static_cast<std::ptrdiff_t>(c.lf_only));
+    }
+    const std::string page = page_of(file, {"--part-number", c.part_number});
     const std::vector<std::size_t> own = unit_lines(c.lines, f.serial, c.part_number);
     std::vector<finding_t> expected;
-    for (const finding_t& finding : check_of(c.lines).findings)
+    for (const finding_t& finding : check_of(file).findings)
       if (std::find(own.begin(), own.end(), finding.line) != own.end()) expected.push_back(finding);
     EXPECT_EQ(!expected.empty(), c.found) << "the case's own premise";
     const std::size_t block = page.find("<div class=\"findings\">");

@@ -399,9 +399,16 @@ void skim_row(audit_t* audit, const csv_field_t* f, const audit_place_t& place) 
       note_in_ledger(*audit, f, place, result, result);
 }
 
-// Checks one row: the line's text without its line break; false when it is
-// a torn line, and no row.
-bool check_row(audit_t* audit, const char* text, std::size_t length, bool torn_end) {
+// Names a line whose break lacks its CR.
+void line_ending_finding(audit_t* audit) {
+  audit->counts.format_faults++;
+  audit_finding(place_of(*audit, nullptr), FINDING_LINE_ENDING,
+                "a line that ends in LF without CR");
+}
+
+// Checks one row: the line's text without its line break, lf_only when
+// that break lacked its CR; false when it is a torn line, and no row.
+bool check_row(audit_t* audit, const char* text, std::size_t length, bool lf_only, bool torn_end) {
   const record_layout_t& layout = RECORD_LAYOUTS[audit->format];
   const bool chained = RECORD_FORMATS[audit->format].chained;
   const bool split_whole = csv_split(text, length, row.fields, FIELDS_MAX, &row.count, row.storage);
@@ -409,7 +416,9 @@ bool check_row(audit_t* audit, const char* text, std::size_t length, bool torn_e
   const csv_field_t* serial = row.count > serial_at ? &row.fields[serial_at] : nullptr;
   const audit_place_t place = place_of(*audit, serial);
   const bool focused = in_focus(*audit, serial);
+  // Every finding at the row from here is kept or not by its own unit.
   audit_findings_keep(focused);
+  if (lf_only) line_ending_finding(audit);
   if (torn_end || record_torn(audit->format, split_whole, row.count, row.fields)) {
     audit->counts.torn++;
     audit_finding(place, FINDING_TORN_LINE,
@@ -477,7 +486,8 @@ bool check_row(audit_t* audit, const char* text, std::size_t length, bool torn_e
   check_dates_and_build(audit, f, place, times);
   if (chained) {
     const audit_sealed_row_t sealed{
-        audit->format, f, text, audit->previous, audit->previous_length, times.recorded_day};
+        audit->format,     f, text, length, audit->previous, audit->previous_length,
+        times.recorded_day};
     audit_seals_check(place, sealed);
   }
   note_bench_file(*audit, f);
@@ -496,15 +506,14 @@ void keep_tail(audit_t* audit, const char* text, std::size_t length) {
 // file's last line, which has none.
 void check_line(audit_t* audit, const char* text, std::size_t length, bool crlf, bool torn_end) {
   audit->line_number++;
-  if (!crlf && !torn_end) {
-    audit->counts.format_faults++;
-    audit_finding(place_of(*audit, nullptr), FINDING_LINE_ENDING,
-                  "a line that ends in LF without CR");
-  }
+  const bool lf_only = !crlf && !torn_end;
   bool row_line = true;  // a row, or the header: a line the next row may follow
   if (audit->line_number > 1) {
-    row_line = check_row(audit, text, length, torn_end);
-  } else if (audit->header_rewritten) {  // the header, which the caller has recognised
+    row_line = check_row(audit, text, length, lf_only, torn_end);
+  } else if (lf_only) {
+    line_ending_finding(audit);
+  }
+  if (audit->line_number == 1 && audit->header_rewritten) {  // recognised by the caller
     audit->counts.format_faults++;
     audit_finding(place_of(*audit, nullptr), FINDING_REWRITTEN_HEADER,
                   "a header not as the program writes it: saved by another program");
@@ -606,6 +615,9 @@ bool take_line(audit_t* audit, std::size_t line_length, bool too_long) {
   if (too_long) {
     audit->line_number++;
     audit->counts.format_faults++;
+    // A line too long for any row cannot be told to be one unit's or
+    // another's: every unit's report shows it, as it shows the header's.
+    audit_findings_keep(true);
     audit_finding(place_of(*audit, nullptr), FINDING_LONG_LINE, "a line longer than any row");
     keep_tail(audit, line, text_length);
   } else {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "vantrel/bench_key.h"
 #include "vantrel/crypto.h"
@@ -144,13 +145,19 @@ void check_seal(const audit_place_t& place, const audit_sealed_row_t& row, long 
   }
   work_forward(key, day);
   // The seal covers the row it follows and the row's own bytes up to the
-  // comma before the seal (the seal's field is never quoted: it points
-  // into the line).
-  const auto covered = static_cast<std::size_t>(seal.text - row.text);
-  const crypto_piece_t pieces[] = {{row.previous, row.previous_length}, {row.text, covered}};
+  // comma before the seal. The program never quotes the seal's field, so
+  // that it points into the line; a quoted one (a row saved by another
+  // program) was read out into other storage, and is no seal of the row.
+  const std::less<const char*> before;
+  const bool in_line = !before(seal.text, row.text) && !before(row.text + row.length, seal.text);
   unsigned char mac[SHA256_SIZE], recorded[SHA256_SIZE];
-  hmac_sha256_of(&key->seal, pieces, 2, mac);
-  if (seal.length != 2 * SHA256_SIZE || !bytes_of_hex(seal.text, SHA256_SIZE, recorded) ||
+  if (in_line) {
+    const auto covered = static_cast<std::size_t>(seal.text - row.text);
+    const crypto_piece_t pieces[] = {{row.previous, row.previous_length}, {row.text, covered}};
+    hmac_sha256_of(&key->seal, pieces, 2, mac);
+  }
+  if (!in_line || seal.length != 2 * SHA256_SIZE ||
+      !bytes_of_hex(seal.text, SHA256_SIZE, recorded) ||
       std::memcmp(mac, recorded, SHA256_SIZE) != 0) {
     audit_finding(place, FINDING_SEAL_MISMATCH,
                   "seal is not the HMAC of the row with bench %s's key of %.*s", key->bench,

@@ -34,12 +34,14 @@ void audit_seals_none();
 bool audit_seals_verified();
 
 // A row, as the seals see it: its format, fields, line text (without its
-// break), the last characters of the row it follows, and the local date of
-// its recorded_at as a day number (-1 where it is no time).
+// break) and its length, the last characters of the row it follows, and
+// the local date of its recorded_at as a day number (-1 where it is no
+// time).
 struct audit_sealed_row_t {
   record_format_t format;
   const csv_field_t* fields;
   const char* text;
+  std::size_t length;
   const char* previous;
   std::size_t previous_length;
   long day;
