@@ -10,8 +10,8 @@ WINDOWS_EXE := $(CURDIR)/build/windows/heat_exchander_airflow_pressure_drop.exe
 .PHONY: program run build test record-dialogue record-dialogues format format-check sanitize \
         tidy windows test-windows package package-windows fuzz bench catalogue-sheet clean
 
-# The program alone: a compiler, CMake, Ninja, make and libgcrypt are all it
-# needs.
+# The program alone: a compiler, CMake, Ninja, make, libgcrypt and toml++'s
+# headers are all it needs.
 # Tests whose tools are missing are left out, each named once.
 program:
 	cmake --preset default -DVANTREL_WERROR=$(WERROR) -DVANTREL_REQUIRE_ALL_TESTS=OFF
