@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t ROWS_MAX = 512;
 constexpr std::size_t FINDINGS_MAX = 200;
 constexpr std::size_t NAMES_MAX = 32;
-constexpr std::size_t LINE_MAX = 2 * RECORD_ROW_SIZE;
+constexpr std::size_t ROW_TEXT_MAX = 2 * RECORD_ROW_SIZE;
 
 // One finding at a row of the unit.
 struct finding_t {
@@ -43,9 +43,9 @@ struct report_t {
   record_format_t format;
   host_file_t file;
   // A row read again: its line, and its fields.
-  char line[LINE_MAX + 1];
+  char line[ROW_TEXT_MAX + 1];
   std::size_t line_length;
-  char storage[LINE_MAX];
+  char storage[ROW_TEXT_MAX];
   csv_field_t fields[COLUMN_COUNT + 1];
   int field_count;
 };
@@ -67,7 +67,7 @@ void keep_finding(void* context, uint64_t line, finding_code_t code, const char*
 // be read.
 bool read_line(report_t* r, uint64_t offset) {
   std::size_t got = 0;
-  if (!host_read_at(&r->file, offset, r->line, LINE_MAX, &got)) return false;
+  if (!host_read_at(&r->file, offset, r->line, ROW_TEXT_MAX, &got)) return false;
   const auto* end = static_cast<const char*>(std::memchr(r->line, '\n', got));
   const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - r->line) + 1 : got;
   r->line_length = length;
@@ -804,7 +804,10 @@ void write_side(void* context, const ledger_side_t& side) {
     for (std::size_t i = 0; i < shown; i++) {
       const ledger_row_view_t& row = r.rows[i];
       if (row.is_void || std::strcmp(row.side, side.name) != 0) continue;
-      if (!read_line(&r, row.offset)) continue;
+      if (!read_line(&r, row.offset)) {
+        c->read = false;
+        continue;
+      }
       write_test_row(page, r, row,
                      row.voided ? voided_by(c->voids, c->voided_chains, c->void_count,
                                             field(r, COLUMN_CHAIN_SHA256))
@@ -909,7 +912,7 @@ int report_write(const report_request_t& request, const catalogue_index_t& catal
   // The format, from the header.
   bool read = read_line(&report, 0);
   bool rewritten = false;
-  static char header_storage[LINE_MAX];
+  static char header_storage[ROW_TEXT_MAX];
   std::size_t header_length = report.line_length;
   while (header_length > 0 &&
          (report.line[header_length - 1] == '\n' || report.line[header_length - 1] == '\r'))

@@ -40,7 +40,10 @@ struct report_request_t {
 
 // The exit statuses of a report.
 constexpr int REPORT_WRITTEN = 0;
-constexpr int REPORT_REFUSED = 2;  // *reason says why; nothing was written
+// *reason says why. Nothing was written, but where a row could not be read
+// again while the page was written (the record changed under it): then
+// the page written so far is cut short, and is no report.
+constexpr int REPORT_REFUSED = 2;
 
 // Writes the unit's report to the sink; REPORT_REFUSED, with the reason,
 // when the record cannot be read or is no record, the register cannot be
