@@ -386,17 +386,15 @@ void note_in_ledger(const audit_t& audit, const csv_field_t* f, const audit_plac
   ledger_note(place, entry);
 }
 
-// A row of another unit than the one the check is for: read only as far as
-// that unit's rows need it, the station's clock and the units' serial
-// numbers, its findings not kept.
-void skim_row(audit_t* audit, const csv_field_t* f, const audit_place_t& place) {
-  const csv_field_t& result_field = field_of(*audit, f, COLUMN_RESULT);
+// A row of another serial number than the one the check is for: read only
+// as far as that serial number's rows need it, for the station's clock. It
+// is kept out of the units' ledger, where it could touch none of them (a
+// unit's rows, its VOIDs and its part numbers all carry its serial number)
+// and would only take room from them.
+void skim_row(audit_t* audit, const csv_field_t* f) {
   const row_times_t times = times_of(*audit, f);
   if (times.recorded >= 0)
     (void)station_before(field_of(*audit, f, COLUMN_STATION), times.recorded);
-  for (const record_result_t result : {RESULT_PASSED, RESULT_FAILED, RESULT_ABORTED, RESULT_VOID})
-    if (record_field_is(result_field, result_name(result)))
-      note_in_ledger(*audit, f, place, result, result);
 }
 
 // Names a line whose break lacks its CR.
@@ -434,7 +432,7 @@ bool check_row(audit_t* audit, const char* text, std::size_t length, bool lf_onl
   }
   const csv_field_t* f = row.fields;
   if (!focused) {
-    skim_row(audit, f, place);
+    skim_row(audit, f);
     return true;
   }
   record_result_t result = RESULT_ABORTED;

@@ -24,8 +24,7 @@ constexpr int AUDIT_NOT_A_RECORD = 2;  // the file cannot be read or is no recor
 // A check for one unit's report: the serial number (its letters folded)
 // whose rows alone are held to everything, their findings handed to the
 // listener. Every other row is read only as far as those rows need it
-// (the chain's line before, the station's clock, the serial numbers' part
-// numbers), and nothing is printed.
+// (the chain's line before, the station's clock), and nothing is printed.
 struct audit_focus_t {
   const char* serial;
   audit_finding_listener_t listener;
