@@ -356,7 +356,15 @@ void take_reading(void* context, reading_t reading, double value) {
 bool ask_retest(recording_t* recording, const unit_t& unit, const air_passage_data_t& side,
                 recorded_test_t* test) {
   record_reason_t reason;
-  if (!record_index_read(recording->path, &reason)) return true;  // the append will say why
+  if (!record_index_read(recording->path, &reason)) {
+    // The test goes on, and its row is kept; the operator learns that it
+    // is written as a first test of its side, which it may not be.
+    char said[sizeof reason + 128];
+    (void)std::snprintf(said, sizeof said,
+                        "Earlier tests not looked up (%s): this test names no earlier one", reason);
+    output_line(said);
+    return true;
+  }
   const record_index_row_t* earlier = record_index_latest(
       unit.serial, unit.hetd->part_number_description, side.air_passage_description);
   if (earlier == nullptr) return true;
