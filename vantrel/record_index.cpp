@@ -1,8 +1,10 @@
 // The record's index: fixed tables of its rows in the order of their
-// lines, a row found by the hash of its unit's side (the rows of one
-// linked newest first, each confirmed by its own line when it is asked
-// for, so that two keys that hash alike are never taken for one) and by
-// its chain. The file is read in chunks from where the last read ended.
+// lines, a row found by the 64-bit hash of its unit's side (the rows of
+// one linked newest first) and by its chain. Two sides are told apart by
+// their hashes alone: that two of a million rows' sides hash alike is a
+// chance of about one in thirty million, and a re-test would then name
+// the other side's row, which --check finds (refers_to_no_row). The file
+// is read in chunks from where the last read ended.
 #include "vantrel/record_index.h"
 
 #include <cstdio>
@@ -138,23 +140,28 @@ void forget() {
   std::memset(chain_slots, 0, sizeof chain_slots);
 }
 
+// Reads the row's line from the open file into text (without its break);
+// false when it cannot be read, or is not the row the index found there.
+bool line_of_row(const host_file_t& file, const record_index_row_t& row, char* text,
+                 std::size_t size, std::size_t* length) {
+  std::size_t got = 0;
+  if (!host_read_at(&file, row.offset, text, size, &got)) return false;
+  const void* end = std::memchr(text, '\n', got);
+  if (end == nullptr) return false;
+  *length = static_cast<std::size_t>(static_cast<const char*>(end) - text);
+  if (*length > 0 && text[*length - 1] == '\r') --*length;
+  return *length >= RECORD_CHAIN_SIZE &&
+         std::memcmp(text + *length - RECORD_CHAIN_SIZE, row.chain, RECORD_CHAIN_SIZE) == 0;
+}
+
 // True when the file still holds the last row read where it was read: the
 // same record, only grown (a file rotated or replaced is read again).
 bool still_holds_last_row(const host_file_t& file, uint64_t size) {
   if (row_count == 0) return read_to <= size;
   const record_index_row_t& last = rows[row_count - 1];
-  char text[RECORD_ROW_SIZE];
-  std::size_t length = 0;
   if (last.offset >= size) return false;
-  const std::size_t wanted =
-      static_cast<std::size_t>(size - last.offset < sizeof text ? size - last.offset : sizeof text);
-  if (!host_read_at(&file, last.offset, text, wanted, &length) || length != wanted) return false;
-  const void* end = std::memchr(text, '\n', length);
-  if (end == nullptr) return false;
-  std::size_t own = static_cast<std::size_t>(static_cast<const char*>(end) - text);
-  if (own > 0 && text[own - 1] == '\r') own--;
-  return own >= RECORD_CHAIN_SIZE &&
-         std::memcmp(text + own - RECORD_CHAIN_SIZE, last.chain, RECORD_CHAIN_SIZE) == 0;
+  std::size_t length = 0;
+  return line_of_row(file, last, line, sizeof line, &length);
 }
 
 // Reads the file from read_to to size, noting every whole line.
@@ -242,23 +249,11 @@ const record_index_row_t* record_index_at_line(uint32_t line_number) {
   return low < row_count && rows[low].line == line_number ? &rows[low] : nullptr;
 }
 
-const record_index_row_t* record_index_by_chain(const char* chain) {
-  const uint32_t r = chain_slots[chain_slot(chain)];
-  return r != 0 ? &rows[r - 1] : nullptr;
-}
-
 bool record_index_line_text(const char* path, const record_index_row_t& row, char* text,
                             std::size_t size, std::size_t* length) {
   host_file_t file{};
   if (!host_open_to_read(&file, path)) return false;
-  std::size_t got = 0;
-  const bool read = host_read_at(&file, row.offset, text, size, &got);
-  (void)host_close(&file);
-  if (!read) return false;
-  const void* end = std::memchr(text, '\n', got);
-  if (end == nullptr) return false;
-  *length = static_cast<std::size_t>(static_cast<const char*>(end) - text);
-  if (*length > 0 && text[*length - 1] == '\r') --*length;
-  return *length >= RECORD_CHAIN_SIZE &&
-         std::memcmp(text + *length - RECORD_CHAIN_SIZE, row.chain, RECORD_CHAIN_SIZE) == 0;
+  const bool read = line_of_row(file, row, text, size, length);
+  (void)host_close(&file);  // read only: nothing to lose
+  return read;
 }

@@ -2,8 +2,8 @@
 // tests of its unit's side, and a VOID the row it takes back, without the
 // record being read again for each: the file is read once at start, then
 // only what was appended since it was last read. For every unit (serial
-// number, part number) and side it keeps the rows that were PASSED or
-// FAILED, and for every row whether a VOID has taken it back.
+// number, part number) and side it keeps its rows, newest first, and for
+// every row whether a VOID has taken it back.
 //
 // Assumptions: the record is of the written format (the run refused any
 // other at start); at most RECORD_INDEX_ROWS_MAX rows are kept, and a
@@ -25,7 +25,6 @@ struct record_index_row_t {
   record_result_t result;
   bool voided;                  // a VOID refers to it
   char chain[SHA256_HEX_SIZE];  // its chain_sha256, in hexadecimal
-  uint32_t key_hash;            // of its serial number, part number and side
   uint32_t earlier;             // the same unit's side's row before it + 1; 0 for none
 };
 
@@ -42,9 +41,6 @@ const record_index_row_t* record_index_latest(const char* serial_number, const c
 // The row at the line, or nullptr when the line is no whole row the index
 // holds (the header, a torn line, beyond the end).
 const record_index_row_t* record_index_at_line(uint32_t line);
-
-// The row whose chain_sha256 that is, or nullptr.
-const record_index_row_t* record_index_by_chain(const char* chain);
 
 // Reads the line of the row from the file into text (without its break);
 // false when it cannot be read as the index found it.
