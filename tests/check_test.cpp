@@ -47,13 +47,6 @@ using record_rewrite::with_fields;
 
 const std::string NAME = "heat_exchander_airflow_pressure_drop: ";
 
-// The line of the output that starts with the text, or "".
-std::string line_starting(const std::string& output, const std::string& start) {
-  for (const std::string& text : output_lines(output))
-    if (text.compare(0, start.size(), start) == 0) return text;
-  return "";
-}
-
 // A bench file with an instrument for every reading of 21-50-14's sides.
 std::string bench_file_text(const std::string& bench, const std::string& key) {
   std::string text = "bench = '" + bench + "'\nrecord = 'record.csv'\nkey = '" + key +
@@ -140,7 +133,6 @@ const fixture_t& fixture() {
     EXPECT_EQ(run.end.exit_status, 0) << run.output << run.errors;
   }
   f.lines = er::lines_of(read_file(f.record));
-  if (!f.lines.empty() && f.lines.back().empty()) f.lines.pop_back();
   return f;
 }
 
@@ -263,6 +255,7 @@ TEST(Check, TheRecordAsWrittenPassesWithItsSealsVerified) {
   const std::vector<std::string> lines = output_lines(out);
   const auto at = std::find(lines.begin(), lines.end(), "bench files:");
   ASSERT_NE(at, lines.end()) << out;
+  ASSERT_NE(at + 1, lines.end()) << out;
   EXPECT_EQ(*(at + 1),
             "  BENCH-1 " + fields_of(f.lines[1])[er::at(COLUMN_BENCH_SHA256)] + ": lines 2 to 11");
 }
@@ -683,7 +676,6 @@ TEST(Check, TheReadmesExampleIsWhatTheCheckPrints) {
                  "r\n1\n2\nWO-3114\nRH-302\n1\n" + FAILS_COOLING + "n\n2\nq\n");
   EXPECT_EQ(run.end.exit_status, 0) << run.output << run.errors;
   std::vector<std::string> lines = er::lines_of(read_file(record));
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
   ASSERT_EQ(lines.size(), 6U) << joined(lines);
   // The example bench's key, a fixture's: 32 bytes of 0x5a.
   std::string example_key;

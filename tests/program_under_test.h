@@ -89,6 +89,13 @@ inline std::vector<std::string> output_lines(const std::string& output) {
   return lines;
 }
 
+// The line of the output that starts with the text, or "".
+inline std::string line_starting(const std::string& output, const std::string& start) {
+  for (const std::string& text : output_lines(output))
+    if (text.compare(0, start.size(), start) == 0) return text;
+  return "";
+}
+
 // How often the text occurs in the output.
 inline std::size_t count_of(const std::string& output, const std::string& text) {
   std::size_t n = 0;

@@ -36,6 +36,7 @@
 #include "tests/expected_record.h"
 #include "tests/process_test_support.h"
 #include "tests/program_under_test.h"
+#include "tests/record_rewrite.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ using process_test::read_file;
 using process_test::temp_path;
 
 using expected_record::HEADER_LINE;
+using record_rewrite::chain_again;
+using record_rewrite::fields_of;
+using record_rewrite::joined;
+using record_rewrite::row_of;
+using record_rewrite::with_fields;
 
 // A row of another record, as a file may hold before the run.
 const std::string OLD_ROW =
@@ -509,13 +515,6 @@ bool finds_at(const std::string& output, std::size_t line) {
   });
 }
 
-// The line of the check's output that starts with the text, or "".
-std::string summary_line(const std::string& output, const std::string& start) {
-  for (const std::string& text : output_lines(output))
-    if (text.compare(0, start.size(), start) == 0) return text;
-  return "";
-}
-
 // The check of a whole, untouched record: the chain intact, every
 // completed row judged again to the same bits, and no finding; status 0.
 // A build that no commit names is the one finding of each of its rows.
@@ -528,9 +527,9 @@ void expect_clean_check(const std::string& path, std::size_t rows) {
       findings++;
     }
   EXPECT_EQ(check.end.exit_status, findings == 0 ? 0 : 1) << check.output << check.errors;
-  EXPECT_EQ(summary_line(check.output, "findings: "), "findings: " + std::to_string(findings));
-  EXPECT_EQ(summary_line(check.output, "chain: "), "chain: intact") << check.output;
-  EXPECT_EQ(summary_line(check.output, "judged again by this build: "),
+  EXPECT_EQ(line_starting(check.output, "findings: "), "findings: " + std::to_string(findings));
+  EXPECT_EQ(line_starting(check.output, "chain: "), "chain: intact") << check.output;
+  EXPECT_EQ(line_starting(check.output, "judged again by this build: "),
             "judged again by this build: " + std::to_string(rows) +
                 " equal, 0 differing; judged by an earlier release's digest, not judged again: 0")
       << check.output;
@@ -640,7 +639,6 @@ TEST(Record, AProgramKilledAtAnyMomentLosesNothingItShowedAsRecorded) {
   const std::vector<std::string> lines = expected_record::lines_of(text);
   for (std::size_t l = 1; l < lines.size(); l++) {
     csv_records_t row;
-    if (lines[l].empty() && l + 1 == lines.size()) break;  // after the last line break
     if (!parse_csv(lines[l] + "\r\n", &row) || row.size() != 1 ||
         row[0].size() != expected_record::COLUMNS || row[0].back().size() != 64) {
       torn_lines++;
@@ -658,8 +656,8 @@ TEST(Record, AProgramKilledAtAnyMomentLosesNothingItShowedAsRecorded) {
   // The chain holds across every kill; a line torn by one is named, and
   // only then is the check's status 1.
   const finished_run check = check_of(path);
-  EXPECT_EQ(summary_line(check.output, "chain: "), "chain: intact") << check.output;
-  const std::string torn = summary_line(check.output, "torn lines: ");
+  EXPECT_EQ(line_starting(check.output, "chain: "), "chain: intact") << check.output;
+  const std::string torn = line_starting(check.output, "torn lines: ");
   bool findings = false;
   for (const std::string& line : output_lines(check.output)) {
     if (line.compare(0, 5, "line ") != 0) continue;
@@ -727,51 +725,6 @@ std::vector<std::string> bench_day(const std::string& path) {
   const finished_run run = run_recording(path, script("Jane Doe", tests));
   EXPECT_EQ(run.end.exit_status, 0) << run.errors;
   return expected_record::lines_of(read_file(path));
-}
-
-// The lines joined with CR LF, as a record holds them.
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// The row's fields, and the row made of them again (the rows of bench_day
-// hold no comma or quote in any field).
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  for (std::size_t at = 0;;) {
-    const std::size_t comma = line.find(',', at);
-    fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-    if (comma == std::string::npos) return fields;
-    at = comma + 1;
-  }
-}
-std::string row_of(const std::vector<std::string>& fields) {
-  std::string line;
-  for (std::size_t i = 0; i < fields.size(); i++) line += (i > 0 ? "," : "") + fields[i];
-  return line;
-}
-
-// Gives every row from the index on the chain that follows from the line
-// before it, as a forger who knows the rule would.
-void chain_again(std::vector<std::string>* lines, std::size_t from) {
-  for (std::size_t i = from; i < lines->size(); i++) {
-    std::vector<std::string> fields = fields_of((*lines)[i]);
-    fields.back() = expected_record::chain_of((*lines)[i - 1], (*lines)[i]);
-    (*lines)[i] = row_of(fields);
-  }
-}
-
-// The lines with one field of a row changed and the chain made again from
-// there, as a forger who knows the rule would; joined as a record holds them.
-std::string rechained(std::vector<std::string> lines, std::size_t row, std::size_t field,
-                      const std::string& value) {
-  std::vector<std::string> fields = fields_of(lines[row]);
-  fields[field] = value;
-  lines[row] = row_of(fields);
-  chain_again(&lines, row);
-  return joined(lines);
 }
 
 // --check finds every kind of edit at its line, and says so with status 1;
@@ -845,15 +798,17 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
        "line 1: a line that ends in LF without CR"},
       {"a unit name with a control character, the chain made again", 3,
        [](std::vector<std::string> l, std::size_t) {
-         return rechained(l, 2, expected_record::UNIT,
-                          fields_of(l[2])[expected_record::UNIT] + '\x01');
+         return joined(with_fields(
+             l, 2, {{expected_record::UNIT, fields_of(l[2])[expected_record::UNIT] + '\x01'}}));
        },
        "not printable ASCII"},
       {"an airflow written longer than need be, the chain made again", 3,
        [](std::vector<std::string> l, std::size_t) {
          const std::string airflow = fields_of(l[2])[expected_record::AIRFLOW];
-         return rechained(l, 2, expected_record::AIRFLOW,
-                          airflow + (airflow.find('.') == std::string::npos ? ".0" : "0"));
+         return joined(
+             with_fields(l, 2,
+                         {{expected_record::AIRFLOW,
+                           airflow + (airflow.find('.') == std::string::npos ? ".0" : "0")}}));
        },
        // Its format is at fault, and it is still judged again.
        "judged again by this build: 6 equal, 0 differing"},
@@ -868,34 +823,39 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
       {"a limit one ulp up and the chain made again", 5,
        [](std::vector<std::string> l, std::size_t) {
          const std::string limit = fields_of(l[4])[expected_record::LIMIT];
-         return rechained(l, 4, expected_record::LIMIT,
-                          typed(std::nextafter(std::strtod(limit.c_str(), nullptr), 1e300)));
+         return joined(
+             with_fields(l, 4,
+                         {{expected_record::LIMIT,
+                           typed(std::nextafter(std::strtod(limit.c_str(), nullptr), 1e300))}}));
        },
        "max_allowed_pressure_drop"},
       {"a corrected pressure one ulp down and the chain made again", 3,
        [](std::vector<std::string> l, std::size_t) {
          const std::string corrected = fields_of(l[2])[expected_record::CORRECTED_PRESSURE];
-         return rechained(l, 2, expected_record::CORRECTED_PRESSURE,
-                          typed(std::nextafter(std::strtod(corrected.c_str(), nullptr), 0.0)));
+         return joined(
+             with_fields(l, 2,
+                         {{expected_record::CORRECTED_PRESSURE,
+                           typed(std::nextafter(std::strtod(corrected.c_str(), nullptr), 0.0))}}));
        },
        "corrected_static_inlet_pressure"},
       {"a serial number with a small letter, the chain made again", 6,
        [](std::vector<std::string> l, std::size_t) {
-         return rechained(l, 5, expected_record::SERIAL_NUMBER,
-                          fields_of(l[5])[expected_record::SERIAL_NUMBER] + "z");
+         return joined(with_fields(l, 5,
+                                   {{expected_record::SERIAL_NUMBER,
+                                     fields_of(l[5])[expected_record::SERIAL_NUMBER] + "z"}}));
        },
        "not in capitals"},
       {"a limit changed and the chain made again", 4,
        [](std::vector<std::string> l, std::size_t) {
          const std::string limit = fields_of(l[3])[expected_record::LIMIT];
-         return rechained(l, 3, expected_record::LIMIT,
-                          typed(std::strtod(limit.c_str(), nullptr) * 2));
+         return joined(with_fields(
+             l, 3, {{expected_record::LIMIT, typed(std::strtod(limit.c_str(), nullptr) * 2)}}));
        }},
       {"saved by a spreadsheet, every field quoted", 1,
        [](std::vector<std::string> l, std::size_t) {
          for (std::size_t i = 0; i < l.size(); i++) {
-           std::vector<std::string> f = fields_of(l[i]);
-           for (std::string& field : f) {
+           std::string quoted;
+           for (std::string field : fields_of(l[i])) {
              char* end = nullptr;
              const double value = std::strtod(field.c_str(), &end);
              if (!field.empty() && *end == '\0') {
@@ -903,10 +863,9 @@ TEST(Record, TheCheckFindsEveryEditAtItsLine) {
                (void)std::snprintf(text, sizeof text, "%.2f", value);
                field = text;
              }
-             field.insert(0, 1, '"');
-             field += '"';
+             quoted += (quoted.empty() ? "\"" : ",\"") + field + '"';
            }
-           l[i] = row_of(f);
+           l[i] = quoted;
          }
          return joined(l);
        },
@@ -1001,7 +960,7 @@ TEST(Record, TheCheckListsEverySideOfAUnit) {
   write_file(path, joined(lines));
   const finished_run check = check_of(path);
   EXPECT_EQ(check.end.exit_status, 0) << check.output;
-  EXPECT_EQ(summary_line(check.output, "unit SN-1"), expected + " PASSED") << check.output;
+  EXPECT_EQ(line_starting(check.output, "unit SN-1"), expected + " PASSED") << check.output;
 }
 
 // A reader of the output that goes away (a pipe to a pager or a log that
@@ -1049,12 +1008,12 @@ TEST(Record, TheCheckReadsARecordOfVersion11ByItsFormat) {
   write_file(path, expected_record::HEADER_LINE_1_1 + rows);
   finished_run check = check_of(path);
   EXPECT_EQ(check.end.exit_status, 0) << check.output;
-  EXPECT_EQ(summary_line(check.output, "judged again by this build: "),
+  EXPECT_EQ(line_starting(check.output, "judged again by this build: "),
             "judged again by this build: 0 equal, 0 differing; judged by an earlier release's "
             "digest, not judged again: 2");
-  EXPECT_EQ(summary_line(check.output, "chain: "), "chain: none (a record of version 1.1)");
+  EXPECT_EQ(line_starting(check.output, "chain: "), "chain: none (a record of version 1.1)");
   // One unit: its serial number typed in two cases, one side's latest FAILED.
-  EXPECT_EQ(summary_line(check.output, "unit RH-301, part number 182820-1: "),
+  EXPECT_EQ(line_starting(check.output, "unit RH-301, part number 182820-1: "),
             "unit RH-301, part number 182820-1: Cooling Air Side PASSED (line 2); Bleed Air Side "
             "FAILED (line 3); FAILED");
 
@@ -1063,9 +1022,9 @@ TEST(Record, TheCheckReadsARecordOfVersion11ByItsFormat) {
   write_file(path, expected_record::HEADER_LINE_1_1 + faulty);
   check = check_of(path);
   EXPECT_EQ(check.end.exit_status, 1) << check.output;
-  EXPECT_EQ(summary_line(check.output, "line 3, "),
+  EXPECT_EQ(line_starting(check.output, "line 3, "),
             "line 3, serial RH-301: a result that is not PASSED, FAILED or ABORTED");
-  EXPECT_EQ(summary_line(check.output, "torn lines: "),
+  EXPECT_EQ(line_starting(check.output, "torn lines: "),
             "torn lines: 0; rows with format faults: 1");
 }
 

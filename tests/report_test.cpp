@@ -180,11 +180,7 @@ finished_run run_on(const std::vector<std::string>& arguments, const std::string
 }
 
 // The record's lines, without their breaks.
-std::vector<std::string> lines_in(const std::string& path) {
-  std::vector<std::string> lines = er::lines_of(read_file(path));
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return lines;
-}
+std::vector<std::string> lines_in(const std::string& path) { return er::lines_of(read_file(path)); }
 
 // Where the fixture lives: a folder of this test process with the bench's
 // file, key file and record, and the key register.
@@ -731,10 +727,8 @@ TEST(Report, NamesTheUnitItsStateAndItsSidesAsTheCheckJudgesThem) {
   const check_t check = check_of(lines);
   // The unit's line of the check's output ends in its state.
   const std::string unit_line = "unit " + f.serial + ", part number " + f.unit.part_number + ": ";
-  std::string state;
-  for (const std::string& line : output_lines(check.output))
-    if (line.compare(0, unit_line.size(), unit_line) == 0)
-      state = line.substr(line.rfind("; ") + 2);
+  const std::string line = line_starting(check.output, unit_line);
+  const std::string state = line.empty() ? "" : line.substr(line.rfind("; ") + 2);
   ASSERT_FALSE(state.empty()) << check.output;
   std::string state_class = state;
   std::replace(state_class.begin(), state_class.end(), ' ', '-');
