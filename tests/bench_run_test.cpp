@@ -488,14 +488,24 @@ TEST(BenchRun, ARetestNamesTheEarlierRowAndKeepsItsReasonAndAVoidedRowIsPassedOv
 
   const finished_run voided = folder.run("js\nwrong unit\n", {"--void", "3"});
   EXPECT_EQ(voided.end.exit_status, 0) << voided.errors;
+  // A reason holds printable ASCII alone, at most 200 characters of it,
+  // and loses the spaces at its ends.
   const finished_run again =
-      folder.run(unit_1("sn-7") + "1\nsecond opinion\n" + PASSING_COOLING + "q\n");
+      folder.run(unit_1("sn-7") + "1\nsecond\topinion\n" + std::string(201, 'r') + "\n" +
+                 std::string(200, 'R') + "\n" + PASSING_COOLING + "r\n" + unit_1("sn-7") +
+                 "1\n  second opinion  \n" + PASSING_COOLING + "q\n");
   EXPECT_EQ(again.end.exit_status, 0) << again.errors;
   EXPECT_EQ(count_of(again.output, as_written(asked)), 1U) << again.output;
+  EXPECT_EQ(count_of(again.output, as_written("Incorrect reason. Try again.\n")), 2U)
+      << again.output;
   rows = folder.rows();
-  ASSERT_EQ(rows.size(), 5U) << read_file(folder.record());
+  ASSERT_EQ(rows.size(), 6U) << read_file(folder.record());
   EXPECT_EQ(field(rows[4], COLUMN_REFERS_TO), field(rows[1], COLUMN_CHAIN_SHA256));
-  EXPECT_EQ(field(rows[4], COLUMN_REASON), "second opinion");
+  EXPECT_EQ(field(rows[4], COLUMN_REASON), std::string(200, 'R'));
+  EXPECT_EQ(count_of(field(rows[4], COLUMN_REFUSED_ENTRIES), "reason="), 2U)
+      << field(rows[4], COLUMN_REFUSED_ENTRIES);
+  EXPECT_EQ(field(rows[5], COLUMN_REFERS_TO), field(rows[4], COLUMN_CHAIN_SHA256));
+  EXPECT_EQ(field(rows[5], COLUMN_REASON), "second opinion");
 }
 
 // --void LINE appends a sealed VOID row that refers to the row at the line

@@ -369,19 +369,18 @@ void get_reason(reason_text_t* reason, const char* question) {
   for (;;) {
     _print_marker();
     input_line_t line;
-    // The whole line, without the spaces at both ends: a reason may be
-    // longer than the 63 characters a number or a name is judged by.
+    // The whole line, without the spaces at both ends, judged by the
+    // reason rule that --check holds a recorded reason to.
     std::size_t length = 0, spaces = 0;
-    bool leading = true, refused = false;
+    bool leading = true, too_long = false;
     const read_status_t status = read_line(&line, [&](int c) {
-      if (c == ' ' && leading) return;
-      leading = false;
       if (c == ' ') {
-        spaces++;
+        if (!leading) spaces++;
         return;
       }
-      if (c < ' ' || c > '~' || length + spaces + 1 > REASON_LENGTH_MAX) {
-        refused = true;
+      leading = false;
+      if (length + spaces + 1 > REASON_LENGTH_MAX) {
+        too_long = true;
         return;
       }
       for (; spaces > 0; spaces--) (*reason)[length++] = ' ';
@@ -396,7 +395,7 @@ void get_reason(reason_text_t* reason, const char* question) {
     }
     failures = 0;
     (*reason)[length] = '\0';
-    if (!refused && length > 0) return;
+    if (!too_long && is_accepted_reason(*reason, length)) return;
     output_literal("Incorrect reason. Try again.\n");
     _note_refusal(REFUSED_PROMPT_NAMES[REFUSED_REASON], line);
   }
