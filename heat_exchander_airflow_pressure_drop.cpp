@@ -65,16 +65,6 @@ const catalogue_index_t program_catalogue = {heat_exchanger_data, unit_count};
 
 namespace {
 
-// Names a problem on standard error, after the program's name: what, and
-// the details that follow it.
-void print_error(const char* what, const char* detail = "", const char* more = "") {
-  (void)std::fprintf(stderr, "heat_exchander_airflow_pressure_drop: %s%s%s\n", what, detail, more);
-}
-
-// Exit statuses besides 0: a write that failed (output.h), a refused
-// command line or file.
-constexpr int EXIT_REFUSED = 2;
-
 // --check FILE: the record judged again; its findings, summary and units
 // on standard output, the reason it cannot be read on standard error.
 int check_record(const char* path, const audit_options_t& options) {

@@ -114,3 +114,7 @@ void output_flush(void) {
   hand_over();
   if (std::fflush(stdout) != 0) fail_write();
 }
+
+void print_error(const char* what, const char* detail, const char* more) {
+  (void)std::fprintf(stderr, "heat_exchander_airflow_pressure_drop: %s%s%s\n", what, detail, more);
+}

@@ -1,7 +1,8 @@
-// The dialogue's standard output. Everything written between two reads is
-// gathered in one fixed buffer and handed to stdio in one piece when the
-// program is about to read (or to end), then flushed, so that the operator
-// sees each prompt's "> " marker before typing.
+// The dialogue's standard output, and the program's one-line problems on
+// standard error with its exit statuses. Everything written between two
+// reads is gathered in one fixed buffer and handed to stdio in one piece
+// when the program is about to read (or to end), then flushed, so that
+// the operator sees each prompt's "> " marker before typing.
 //
 // A write that fails is a failed run, not a quiet one: the program names the
 // system's reason on standard error and exits with status 1, so a replayed
@@ -79,5 +80,14 @@ void output_flush(void);
 // Sets what a failed write does before the run ends with status 1: what
 // must still be written elsewhere (a started test's row). nullptr: nothing.
 void output_on_failure(void (*last_words)(void));
+
+// The exit status of a refused command line, or of a file that cannot be
+// used as asked; status 1 stays for a failed write (and a test left
+// unrecorded, which a run counts as one).
+constexpr int EXIT_REFUSED = 2;
+
+// Names a problem on standard error, after the program's name: what, and
+// the details that follow it, in one line.
+void print_error(const char* what, const char* detail = "", const char* more = "");
 
 #endif  // VANTREL_OUTPUT_H

@@ -25,10 +25,9 @@
 
 namespace {
 
-// Exit statuses besides 0: a test left unrecorded (as a failed write of
-// standard output, output.h), and a record that cannot be kept.
+// The exit status of a test left unrecorded, as of a failed write of
+// standard output (output.h); a record that cannot be kept is refused.
 constexpr int EXIT_UNRECORDED = 1;
-constexpr int EXIT_REFUSED = 2;
 
 // The run's record, and what every row says besides the test's own values.
 struct recording_t {
@@ -80,11 +79,6 @@ struct unit_t {
 // what a run whose output fails still owes the record.
 recording_t* run_recording = nullptr;
 recorded_test_t* test_owed = nullptr;
-
-// Names a problem on standard error, after the program's name.
-void print_error(const char* what, const char* detail = "", const char* more = "") {
-  (void)std::fprintf(stderr, "heat_exchander_airflow_pressure_drop: %s%s%s\n", what, detail, more);
-}
 
 // The instruments' columns of a row, by reading.
 constexpr const char* record_values_t::*INSTRUMENT_IDS[READING_COUNT] = {
