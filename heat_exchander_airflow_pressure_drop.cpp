@@ -117,7 +117,7 @@ void print_refusal(const char* problem) {
   (void)std::fputs("Try 'heat_exchander_airflow_pressure_drop --help'.\n", stderr);
 }
 
-// The options, in the order the forms below name them.
+// The options, in the order of their rows in OPTIONS below.
 enum option_index_t {
   OPTION_VERSION,
   OPTION_CATALOGUE,
@@ -151,6 +151,25 @@ constexpr command_option_t OPTIONS[] = {
 };
 // clang-format on
 static_assert(std::size(OPTIONS) == OPTION_PART_NUMBER + 1, "a row for every option, in its order");
+
+// True when the option's row names it so: the dispatch goes by the index.
+constexpr bool row_names(option_index_t option, const char* name) {
+  const char* own = OPTIONS[option].name;
+  std::size_t i = 0;
+  for (; own[i] != '\0' && own[i] == name[i]; i++) {
+  }
+  return own[i] == name[i];
+}
+static_assert(row_names(OPTION_VERSION, "--version") &&
+                  row_names(OPTION_CATALOGUE, "--catalogue") && row_names(OPTION_HELP, "--help") &&
+                  row_names(OPTION_RECORD, "--record") && row_names(OPTION_BENCH, "--bench") &&
+                  row_names(OPTION_VOID, "--void") &&
+                  row_names(OPTION_NEW_BENCH_KEY, "--new-bench-key") &&
+                  row_names(OPTION_CHECK, "--check") && row_names(OPTION_KEYS, "--keys") &&
+                  row_names(OPTION_CSV, "--csv") && row_names(OPTION_REPORT, "--report") &&
+                  row_names(OPTION_SERIAL, "--serial") &&
+                  row_names(OPTION_PART_NUMBER, "--part-number"),
+              "each option's row at its index");
 static_assert(std::size(OPTIONS) <= COMMAND_OPTIONS_MAX, "every option has its bit");
 
 constexpr command_options_t with(option_index_t option) { return command_option_bit(option); }

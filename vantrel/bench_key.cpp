@@ -106,8 +106,7 @@ bool parse_key_file(const char* text, std::size_t size, bench_key_t* key, const 
   std::size_t length = 0;
   if (!take_line(&lines, FIRST_LINE, &value, &length) || length != 0)
     return refuse(reason, path, "not a bench key file of this program (line 1)");
-  if (!take_line(&lines, "bench=", &value, &length) || length > NAME_LENGTH_MAX ||
-      !is_accepted_name(value, length))
+  if (!take_line(&lines, "bench=", &value, &length) || !is_accepted_name(value, length))
     return refuse(reason, path, "not a bench key file: line 2 is not bench= and a bench name");
   std::memcpy(key->bench, value, length);
   key->bench[length] = '\0';
@@ -194,7 +193,7 @@ bool bench_key_new(const char* bench, const char* day, bench_key_t* key) {
 bool bench_key_create(const char* path, const char* bench, const char* day, bench_key_t* key,
                       bench_key_reason_t* reason) {
   const std::size_t bench_length = std::strlen(bench);
-  if (bench_length > NAME_LENGTH_MAX || !is_accepted_name(bench, bench_length))
+  if (!is_accepted_name(bench, bench_length))
     return refuse(reason, path, "no key made: the bench's name is not one the name rule accepts");
   if (!is_day_text(day, std::strlen(day)))
     return refuse(reason, path, "no key made: the day is not a date, 2026-12-31");

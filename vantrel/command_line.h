@@ -28,9 +28,10 @@ constexpr command_options_t command_option_bit(std::size_t option) {
 
 struct command_line_t;
 
-// One form of the command line: the options it needs, those it allows
-// besides, its lines in --help (nullptr: none, the form without options),
-// and what the program does for it, returning the exit status.
+// One form of the command line: the options it needs, all the options it
+// allows (those it needs among them), its lines in --help (nullptr: none,
+// the form without options), and what the program does for it, returning
+// the exit status.
 struct command_form_t {
   int (*run)(const command_line_t& line);
   command_options_t required;

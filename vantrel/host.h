@@ -2,7 +2,7 @@
 // interface: the test record file (open, lock, read, append, cut back,
 // sync, close), the local time, the host's name and the interruptions of a
 // record run. host_posix.cpp holds the POSIX side and host_win32.cpp the
-// Win32 side, each complete in itself; a build compiles one of them. Paths
+// Win32 side, sharing only host_common.h; a build compiles one of them. Paths
 // are UTF-8 on both.
 //
 // Every call says whether it worked; after a failure host_error_text names

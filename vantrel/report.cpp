@@ -873,7 +873,7 @@ int report_write(const report_request_t& request, const catalogue_index_t& catal
   static identity_t id;
   id = identity_t{};
   const std::size_t serial_length = std::strlen(request.serial);
-  if (serial_length > NAME_LENGTH_MAX || !is_accepted_name(request.serial, serial_length))
+  if (!is_accepted_name(request.serial, serial_length))
     return refuse(reason, "%s is not a serial number as the name rule has it", request.serial);
   std::memcpy(id.serial, request.serial, serial_length + 1);
   fold_to_capitals(id.serial, serial_length);

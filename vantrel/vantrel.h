@@ -5,7 +5,8 @@
 // console or a recorded script; the numeric locale is "C" (the test driver
 // sets it at start). Every prompt writes its result through its first argument
 // and repeats until it has an acceptable answer or a quit; the end of standard
-// input counts as quit. Nothing here allocates or keeps state between calls.
+// input counts as quit. Nothing here allocates; between calls only the
+// run's refused entries and how the last prompt was quit are kept.
 #ifndef VANTREL_VANTREL_H
 #define VANTREL_VANTREL_H
 
