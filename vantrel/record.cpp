@@ -32,18 +32,6 @@ void say_start(record_reason_t* reason, record_start_t start, record_format_t ea
     (void)std::snprintf(*reason, sizeof *reason, "%s %s", path, problem);
 }
 
-// The break that the file's last line lacks: none after a whole line, a
-// line feed after a carriage return, both after a line torn by a crash or
-// a power loss elsewhere.
-const char* missing_break(const host_file_t& file, uint64_t size, bool* read) {
-  char end[2];
-  const std::size_t wanted = size < 2 ? static_cast<std::size_t>(size) : 2;
-  std::size_t got = 0;
-  *read = host_read_at(&file, size - wanted, end, wanted, &got) && got == wanted;
-  if (!*read || (wanted > 0 && end[wanted - 1] == '\n')) return "";
-  return wanted > 0 && end[wanted - 1] == '\r' ? "\n" : "\r\n";
-}
-
 // The fields of a line read back to tell whether it is torn.
 struct line_split_t {
   csv_field_t fields[COLUMN_COUNT + 1];
@@ -64,9 +52,12 @@ bool torn(const char* text, std::size_t length) {
 // before it that is not torn (a row cut short is passed over, so that no
 // line but a whole row can carry the chain on), the header for the first
 // row. The window is read from the end, and grown until it holds that
-// line's start.
+// line's start. *missing, when asked for, gets the break that the last
+// line before end lacks: none after a whole line, a line feed after a
+// carriage return, both after a line torn by a crash or a power loss
+// elsewhere.
 bool previous_of(const host_file_t& file, uint64_t end, char (&tail)[RECORD_CHAIN_TAIL],
-                 std::size_t* tail_length) {
+                 std::size_t* tail_length, const char** missing = nullptr) {
   static char window[1 << 20];  // static: kept off the stack; more than any run of torn lines
   std::size_t wanted = 4 * RECORD_ROW_SIZE;
   for (;;) {
@@ -74,6 +65,10 @@ bool previous_of(const host_file_t& file, uint64_t end, char (&tail)[RECORD_CHAI
     const uint64_t base = end - length;
     std::size_t got = 0;
     if (!host_read_at(&file, base, window, length, &got) || got != length) return false;
+    if (missing != nullptr) {  // every window ends at end
+      const char last = length > 0 ? window[length - 1] : '\n';
+      *missing = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
+    }
     std::size_t at = length;
     // A last line without its break was cut short by a crash.
     while (at > 0 && window[at - 1] != '\n') at--;
@@ -201,8 +196,8 @@ record_append_t append_locked(const host_file_t& file, const char* path, const r
       record_say(reason, "cannot save", path, " to the disk");
       return APPEND_FAILED_IN_FILE;
     }
-    const char* added = read ? missing_break(file, size, &read) : "";
-    if (!read || !previous_of(file, size, previous, &previous_length)) {
+    const char* added = "";
+    if (!read || !previous_of(file, size, previous, &previous_length, &added)) {
       (void)std::snprintf(*reason, sizeof *reason, "cannot read the end of %s", path);
       return look ? APPEND_FAILED_IN_FILE : APPEND_FAILED;
     }
