@@ -249,10 +249,11 @@ int run_new_bench_key(const command_line_t& line) {
     print_error("cannot read the clock");
     return EXIT_REFUSED;
   }
-  now[DAY_TEXT_LENGTH] = '\0';
+  char today[DAY_TEXT_SIZE];
+  day_of(now, today);
   bench_key_t key;
   bench_key_reason_t reason;
-  if (!bench_key_create(bench->key, bench->name, now, &key, &reason)) {
+  if (!bench_key_create(bench->key, bench->name, today, &key, &reason)) {
     print_error(reason);
     return EXIT_REFUSED;
   }

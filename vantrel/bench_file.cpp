@@ -383,8 +383,7 @@ bool read_day(const reader_t& r, const place_t& place, const char* key,
   if (!time_text_write(time, {d.year, d.month, d.day, 0, 0, 0, 0}) ||
       !is_day_text(time, DAY_TEXT_LENGTH))
     return refuse_at(r, *node, "'", key, "' is no day of the calendar");
-  std::memcpy(day, time, DAY_TEXT_LENGTH);
-  day[DAY_TEXT_LENGTH] = '\0';
+  day_of(time, day);
   return true;
 }
 

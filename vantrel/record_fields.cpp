@@ -458,8 +458,7 @@ void record_make_row(record_row_t* row, const record_values_t& values) {
   row->seal_day[0] = '\0';
   if (values.recorded_at != nullptr &&
       is_time_text(values.recorded_at, std::strlen(values.recorded_at))) {
-    std::memcpy(row->seal_day, values.recorded_at, DAY_TEXT_LENGTH);
-    row->seal_day[DAY_TEXT_LENGTH] = '\0';
+    day_of(values.recorded_at, row->seal_day);
   }
 }
 

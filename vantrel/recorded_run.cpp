@@ -274,12 +274,6 @@ test_end_t quit_test(recording_t* recording, recorded_test_t* test) {
                                                                        : TEST_QUIT_UNRECORDED;
 }
 
-// The local date of a time text.
-void day_of(const char* time, char (&day)[DAY_TEXT_SIZE]) {
-  std::memcpy(day, time, DAY_TEXT_LENGTH);
-  day[DAY_TEXT_LENGTH] = '\0';
-}
-
 // The side menu's check of a bench run: a side whose readings the bench
 // has no instrument for, or one overdue on the test's day, is refused.
 struct side_check_t {

@@ -2,6 +2,7 @@
 #include "vantrel/time_text.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -106,4 +107,9 @@ long long time_text_instant(const char* text) {
                           digits(text + 14, 2) * 60LL + digits(text + 17, 2);
   const long long east = (digits(text + 20, 2) * 60LL + digits(text + 23, 2)) * 60;
   return text[19] == '+' ? local - east : local + east;
+}
+
+void day_of(const char* time, char (&day)[DAY_TEXT_SIZE]) {
+  std::memcpy(day, time, DAY_TEXT_LENGTH);
+  day[DAY_TEXT_LENGTH] = '\0';
 }

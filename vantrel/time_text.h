@@ -43,4 +43,8 @@ long day_number(const char* day);
 // Writes the date of the day's number.
 void day_text_of(long number, char (&day)[DAY_TEXT_SIZE]);
 
+// Writes the date of a time text (its first DAY_TEXT_LENGTH characters,
+// the local date where it was written).
+void day_of(const char* time, char (&day)[DAY_TEXT_SIZE]);
+
 #endif  // VANTREL_TIME_TEXT_H
