@@ -258,13 +258,9 @@ class bench_folder {
 
   // Runs the program with --bench and the further arguments on the input.
   finished_run run(const std::string& input, const std::vector<std::string>& more = {}) const {
-    const std::string input_path = process_test::temp_path("bench_input");
-    write_file(input_path, input);
     std::vector<std::string> arguments = {"--bench", path_for_program(bench())};
     arguments.insert(arguments.end(), more.begin(), more.end());
-    finished_run run = run_to_end(arguments, input_path);
-    (void)std::remove(input_path.c_str());
-    return run;
+    return run_on(arguments, input);
   }
 
   // The record's lines, without their breaks; its rows' fields.

@@ -65,15 +65,6 @@ std::string bench_file_text(const std::string& bench, const std::string& key) {
   return text;
 }
 
-// Runs the program with the arguments on the input, to its end.
-finished_run run_on(const std::vector<std::string>& arguments, const std::string& input) {
-  const std::string input_path = temp_path("check_input");
-  write_file(input_path, input);
-  finished_run run = run_to_end(arguments, input_path);
-  (void)std::remove(input_path.c_str());
-  return run;
-}
-
 // The bench's key made with --new-bench-key; its register line.
 std::string new_key(const std::string& bench_file) {
   const finished_run run = run_on({"--bench", path_for_program(bench_file), "--new-bench-key"}, "");

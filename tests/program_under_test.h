@@ -197,6 +197,17 @@ inline finished_run run_to_end(const std::vector<std::string>& arguments,
   return run;
 }
 
+// Runs the program with the arguments and environment on the input, typed
+// from a file of its own, to its end.
+inline finished_run run_on(const std::vector<std::string>& arguments, const std::string& input,
+                           char* const* envp = nullptr) {
+  const std::string input_path = process_test::temp_path("run_stdin");
+  write_file(input_path, input);
+  finished_run run = run_to_end(arguments, input_path, envp);
+  (void)std::remove(input_path.c_str());
+  return run;
+}
+
 // Seconds on a clock that does not jump.
 inline double monotonic_seconds() {
   timespec t{};

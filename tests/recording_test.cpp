@@ -199,11 +199,7 @@ std::string record_path(const std::string& name) {
 // Runs the program with --record FILE on the script.
 finished_run run_recording(const std::string& path, const std::string& input,
                            char* const* envp = nullptr) {
-  const std::string input_path = temp_path("record_input");
-  write_file(input_path, input);
-  finished_run run = run_to_end({"--record", path_for_program(path)}, input_path, envp);
-  (void)std::remove(input_path.c_str());
-  return run;
+  return run_on({"--record", path_for_program(path)}, input, envp);
 }
 
 // The start of the "Test recorded in:" line, up to the chain that it names.

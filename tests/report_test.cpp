@@ -170,15 +170,6 @@ std::string bench_file_text(const std::string& reports = "") {
   return text;
 }
 
-// Runs the program with the arguments on the input, to its end.
-finished_run run_on(const std::vector<std::string>& arguments, const std::string& input) {
-  const std::string input_path = temp_path("report_input");
-  write_file(input_path, input);
-  finished_run run = run_to_end(arguments, input_path);
-  (void)std::remove(input_path.c_str());
-  return run;
-}
-
 // The record's lines, without their breaks.
 std::vector<std::string> lines_in(const std::string& path) { return er::lines_of(read_file(path)); }
 
