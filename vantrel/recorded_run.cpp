@@ -338,6 +338,31 @@ void take_reading(void* context, reading_t reading, double value) {
   }
 }
 
+// The fields of a row the index found, read back from the file into
+// fields; false when it cannot be.
+bool row_fields(const char* path, const record_index_row_t& row, csv_field_t* fields) {
+  static char text[2 * RECORD_ROW_SIZE];
+  static char storage[2 * RECORD_ROW_SIZE];
+  std::size_t length = 0;
+  int count = 0;
+  return record_index_line_text(path, row, text, sizeof text, &length) &&
+         csv_split(text, length, fields, COLUMN_COUNT + 1, &count, storage) &&
+         count == RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].columns;
+}
+
+// A field's text, zero-terminated, in its own buffer.
+struct field_text_t {
+  char text[RECORD_ROW_SIZE];
+};
+const char* text_of(const csv_field_t* fields, record_column_t column, field_text_t* into) {
+  const csv_field_t& field = fields[RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].position[column]];
+  const std::size_t length =
+      field.length < sizeof into->text ? field.length : sizeof into->text - 1;
+  std::memcpy(into->text, field.text, length);
+  into->text[length] = '\0';
+  return into->text;
+}
+
 // Asks for the reason of a re-test when the unit's side was tested before
 // in the record: true to go on (with the earlier row in refers_to), false
 // when the operator quits.
@@ -357,22 +382,12 @@ bool ask_retest(recording_t* recording, const unit_t& unit, const air_passage_da
       unit.serial, unit.hetd->part_number_description, side.air_passage_description);
   if (earlier == nullptr) return true;
   // The time it was recorded, from its own line.
-  static char text[2 * RECORD_ROW_SIZE];
-  static char storage[2 * RECORD_ROW_SIZE];
-  std::size_t length = 0;
   char when[HOST_TIME_TEXT_SIZE] = "?";
-  csv_field_t fields[COLUMN_COUNT + 1];
-  int count = 0;
-  if (record_index_line_text(recording->path, *earlier, text, sizeof text, &length) &&
-      csv_split(text, length, fields, COLUMN_COUNT + 1, &count, storage) &&
-      count == RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].columns) {
-    const csv_field_t& recorded =
-        fields[RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].position[COLUMN_RECORDED_AT]];
-    if (recorded.length < sizeof when) {
-      std::memcpy(when, recorded.text, recorded.length);
-      when[recorded.length] = '\0';
-    }
-  }
+  static csv_field_t fields[COLUMN_COUNT + 1];
+  static field_text_t recorded;
+  if (row_fields(recording->path, *earlier, fields) &&
+      std::strlen(text_of(fields, COLUMN_RECORDED_AT, &recorded)) < sizeof when)
+    (void)std::snprintf(when, sizeof when, "%s", recorded.text);
   char said[512];
   (void)std::snprintf(said, sizeof said,
                       "%s of serial number %s was tested before: %s at %s, line %lu",
@@ -594,31 +609,6 @@ uint32_t line_number_of(const char* text) {
     number = number * 10 + static_cast<uint32_t>(*at - '0');
   }
   return number;
-}
-
-// The fields of a row the index found, read back from the file into
-// fields; false when it cannot be.
-bool row_fields(const char* path, const record_index_row_t& row, csv_field_t* fields) {
-  static char text[2 * RECORD_ROW_SIZE];
-  static char storage[2 * RECORD_ROW_SIZE];
-  std::size_t length = 0;
-  int count = 0;
-  return record_index_line_text(path, row, text, sizeof text, &length) &&
-         csv_split(text, length, fields, COLUMN_COUNT + 1, &count, storage) &&
-         count == RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].columns;
-}
-
-// A field's text, zero-terminated, in its own buffer.
-struct field_text_t {
-  char text[RECORD_ROW_SIZE];
-};
-const char* text_of(const csv_field_t* fields, record_column_t column, field_text_t* into) {
-  const csv_field_t& field = fields[RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].position[column]];
-  const std::size_t length =
-      field.length < sizeof into->text ? field.length : sizeof into->text - 1;
-  std::memcpy(into->text, field.text, length);
-  into->text[length] = '\0';
-  return into->text;
 }
 
 // The row of the line that --void may take back, or nullptr with the
