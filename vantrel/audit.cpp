@@ -673,7 +673,9 @@ bool finish_results(results_t* results, const char* folder, const char* path, co
     record_say(reason, "cannot read again", path);
     return false;
   }
-  // Both or neither: units.csv first, which names the findings' lines.
+  // units.csv first, which names the findings' lines. Each file is
+  // replaced whole or not at all; should findings.csv then fail, units.csv
+  // is new beside the old findings.csv, and the failure is said.
   if (!whole_file_finish(&results->units)) {
     whole_file_abandon(&results->findings);
     take_reason(reason, results->units.reason);

@@ -49,7 +49,9 @@ const air_passage_data_t* audit_side_of(const catalogue_index_t& catalogue, cons
 // on standard output (for a focus, nothing: the ledger holds the units);
 // the exit status. For AUDIT_NOT_A_RECORD, *reason
 // says why (a record that cannot be read, a key register that cannot, or
-// results that cannot be written), and the results were not written.
+// results that cannot be written), and a result file that could not be
+// written is left as it was (units.csv may be new when findings.csv
+// failed after it).
 int audit_record(const char* path, const catalogue_index_t& catalogue, const char* digest,
                  const audit_options_t& options, record_reason_t* reason);
 

@@ -16,6 +16,7 @@
 #include "vantrel/name_rule.h"
 #include "vantrel/output.h"
 #include "vantrel/record_columns.h"
+#include "vantrel/record_fields.h"
 
 namespace {
 
@@ -458,10 +459,8 @@ void ledger_print(const catalogue_index_t& catalogue) {
     output_line("(more rows than the check can follow: the units' states leave the rest out)");
 }
 
-namespace {}  // namespace
-
 bool ledger_read_row(const host_file_t& file, uint64_t offset, csv_field_t* fields, int* count) {
-  static char text[2 * 4096 + 2];
+  static char text[2 * RECORD_ROW_SIZE + 2];
   static char storage[sizeof text];
   std::size_t got = 0;
   if (!host_read_at(&file, offset, text, sizeof text, &got)) return false;
@@ -517,7 +516,6 @@ bool ledger_write_csv(const catalogue_index_t& catalogue, const char* path, reco
       int count = 0;
       if (latest != NONE && !ledger_read_row(file, rows[latest].offset, fields, &count))
         read = false;
-      if (latest == NONE) count = 0;
       char work_order[TEXT_LENGTH_MAX + 1], operator_id[TEXT_LENGTH_MAX + 1],
           station[TEXT_LENGTH_MAX + 1], recorded_at[TEXT_LENGTH_MAX + 1];
       char latest_line[16], first_failed[16], tests[16];

@@ -19,8 +19,9 @@
 //
 // Assumptions: at most AUDIT_ROWS_MAX rows, AUDIT_UNITS_MAX units and
 // AUDIT_SIDES_MAX sides tested over all of them (beyond that the rest are
-// counted, not followed, and said so); part numbers and side names up to
-// 127 characters, at most 1024 of each.
+// counted, not followed, and said so); part numbers, units' names and side
+// names up to 127 characters, at most 1024 part numbers and units' names
+// together and 1024 side names.
 #ifndef VANTREL_AUDIT_LEDGER_H
 #define VANTREL_AUDIT_LEDGER_H
 
