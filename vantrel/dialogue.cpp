@@ -3,8 +3,7 @@
 // says itself, and the empty line after every accepted answer.
 #include "vantrel/dialogue.h"
 
-#include <cstdio>
-#include <cstring>
+#include <cstddef>
 
 #include "vantrel/console.h"
 #include "vantrel/output.h"

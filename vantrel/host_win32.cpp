@@ -7,9 +7,7 @@
 // UTF-8; and the interruptions a record run catches, as console events.
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "vantrel/host.h"

@@ -5,7 +5,6 @@
 #include "vantrel/recorded_run.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "vantrel/bench_key.h"
