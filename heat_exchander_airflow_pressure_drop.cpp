@@ -24,6 +24,7 @@
 #include "vantrel/console.h"
 #include "vantrel/crypto.h"
 #include "vantrel/dialogue.h"
+#include "vantrel/digest_text.h"
 #include "vantrel/host.h"
 #include "vantrel/output.h"
 #include "vantrel/recorded_run.h"
@@ -94,12 +95,10 @@ void print_version() {
   output_line(HOST_PLATFORM);
   output_literal("catalogue sha256 ");
   output_line(digest);
-  output_literal("catalogue sha256");
-  for (std::size_t i = 0; i + 1 < SHA256_HEX_SIZE; i += 8) {
-    output_literal(" ");
-    output_bytes(digest + i, 8);
-  }
-  output_literal("\n");
+  char grouped[GROUPED_DIGEST_SIZE];
+  grouped_digest(digest, grouped);
+  output_literal("catalogue sha256 ");
+  output_line(grouped);
 }
 
 // --catalogue: the catalogue CSV, byte for byte as the catalogue sheet has it.

@@ -16,6 +16,7 @@
 
 #include "support/evaluate.h"
 #include "vantrel/crypto.h"
+#include "vantrel/digest_text.h"
 #include "vantrel/method.h"
 #include "vantrel/number.h"
 
@@ -740,21 +741,18 @@ std::string shortest(double value) {
 std::string tic_text(double value) { return formatted("%g", value, "0"); }
 
 std::string grouped_digest(const std::string& digest) {
-  std::string text;
-  for (std::size_t at = 0; at < digest.size(); at += 8)
-    text += (at == 0 ? "" : " ") + digest.substr(at, 8);
-  return text;
+  if (digest.size() != SHA256_HEX_SIZE - 1) return digest;
+  char grouped[GROUPED_DIGEST_SIZE];
+  ::grouped_digest(digest.c_str(), grouped);
+  return grouped;
 }
 
 std::string document_number(const identity_t& identity) {
   const std::string named = identity.version + " " + identity.digest + "\n";
   char hex[SHA256_HEX_SIZE];
   sha256_of(named.data(), named.size(), hex);
-  std::string number = "CS";
-  for (std::size_t at = 0; at < 12; at++) {
-    if (at % 4 == 0) number += '-';
-    number += static_cast<char>(std::toupper(static_cast<unsigned char>(hex[at])));
-  }
+  char number[DOCUMENT_NUMBER_SIZE];
+  ::document_number("CS", hex, number);
   return number;
 }
 

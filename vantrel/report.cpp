@@ -11,6 +11,7 @@
 #include "vantrel/audit_ledger.h"
 #include "vantrel/audit_seals.h"
 #include "vantrel/crypto.h"
+#include "vantrel/digest_text.h"
 #include "vantrel/limit_chart.h"
 #include "vantrel/name_rule.h"
 #include "vantrel/number.h"
@@ -236,23 +237,10 @@ void write_names(const html_t& page, const names_t& names) {
 struct identity_t {
   char unit[256], part_number[128], serial[NAME_LENGTH_MAX + 1];
   names_t work_orders, stations, operators;
-  char document[32];
+  // "TR-" and the SHA-256 of the unit's rows' bytes in the order of the
+  // file (digest_text.h): the same rows give the same number.
+  char document[DOCUMENT_NUMBER_SIZE];
 };
-
-// The document number: "TR-" and the first twelve hexadecimal digits, in
-// groups of four, of the SHA-256 of the unit's rows' bytes in the order of
-// the file; the same rows give the same number.
-void document_number(const unsigned char (&digest)[SHA256_SIZE], char (&number)[32]) {
-  char hex[SHA256_HEX_SIZE];
-  hex_of(digest, SHA256_SIZE, hex);
-  std::size_t n = 0;
-  for (const char c : {'T', 'R'}) number[n++] = c;
-  for (std::size_t at = 0; at < 12; at++) {
-    if (at % 4 == 0) number[n++] = '-';
-    number[n++] = static_cast<char>(hex[at] >= 'a' ? hex[at] - 'a' + 'A' : hex[at]);
-  }
-  number[n] = '\0';
-}
 
 // Reads the unit's rows once: their bytes into the document number, their
 // work orders, stations and operators; false when a row cannot be read.
@@ -283,9 +271,7 @@ bool read_identity(report_t* r, identity_t* id) {
   }
   char hex[SHA256_HEX_SIZE];
   sha256_finish(&hash, hex);
-  unsigned char digest[SHA256_SIZE];
-  (void)bytes_of_hex(hex, SHA256_SIZE, digest);
-  document_number(digest, id->document);
+  document_number("TR", hex, id->document);
   return read;
 }
 
@@ -345,10 +331,9 @@ void write_identity(const html_t& page, const identity_t& id, const char* state,
   page.raw("heat_exchander_airflow_pressure_drop ");
   page.text(version);
   row("Catalogue sha256");
-  for (std::size_t i = 0; i + 1 < SHA256_HEX_SIZE; i += 8) {
-    if (i > 0) page.raw(" ");
-    page.raw(digest + i, 8);
-  }
+  char grouped[GROUPED_DIGEST_SIZE];
+  grouped_digest(digest, grouped);
+  page.raw(grouped);
   row("Seals");
   page.raw(sealed_check ? "verified against the key register" : "seals not verified");
   row("Document number");
