@@ -194,7 +194,10 @@ bool record_test(recording_t* recording, recorded_test_t* test, const char* reco
 
 // Starts the row of a test of the unit: its time, and what every row of
 // the unit says.
-void start_test(const recording_t& recording, const unit_t& unit, recorded_test_t* test) {
+// Starts a row of the run, a test's or a VOID's: its start, who made it
+// on which bench, and what judges it; nothing of its unit yet, and not
+// yet made.
+void start_row(const recording_t& recording, recorded_test_t* test) {
   test->started_at_read = host_local_time(test->started_at);
   record_values_t& values = test->values;
   values = record_values_t{};
@@ -204,6 +207,22 @@ void start_test(const recording_t& recording, const unit_t& unit, recorded_test_
   values.computer = recording.computer;
   values.operator_id = recording.operator_id;
   values.operator_name = recording.operator_name;
+  values.refused_entries = test->refused.text;
+  values.bench_sha256 = recording.bench != nullptr ? recording.bench->sha256 : nullptr;
+  values.program_version = recording.run->program_version;
+  values.platform = HOST_PLATFORM;
+  values.catalogue_sha256 = recording.digest;
+  for (int r = 0; r < READING_COUNT; r++) {
+    test->instruments[r] = nullptr;
+    test->bound_of[r] = nullptr;
+  }
+  test->made = false;
+  test->attempt = record_attempt_t{};
+}
+
+void start_test(const recording_t& recording, const unit_t& unit, recorded_test_t* test) {
+  start_row(recording, test);
+  record_values_t& values = test->values;
   values.work_order = unit.work_order;
   values.unit = unit.he->heat_exchanger_description;
   values.part_number = unit.hetd->part_number_description;
@@ -211,18 +230,7 @@ void start_test(const recording_t& recording, const unit_t& unit, recorded_test_
   record_values_set_side(&values, nullptr);
   values.readings = 0;
   record_values_set_result(&values, RESULT_ABORTED);
-  values.refused_entries = test->refused.text;
-  values.bench_sha256 = recording.bench != nullptr ? recording.bench->sha256 : nullptr;
-  values.program_version = recording.run->program_version;
-  values.platform = HOST_PLATFORM;
-  values.catalogue_sha256 = recording.digest;
   test->refers_to[0] = test->reason[0] = '\0';
-  for (int r = 0; r < READING_COUNT; r++) {
-    test->instruments[r] = nullptr;
-    test->bound_of[r] = nullptr;
-  }
-  test->made = false;
-  test->attempt = record_attempt_t{};
   test_owed = test;
 }
 
@@ -685,36 +693,21 @@ int recorded_void(const recorded_run_t& run, const char* line) {
   }
   output_literal("\n");
   refused_entries_clear(&test.refused);
-  test.started_at_read = host_local_time(test.started_at);
+  start_row(recording, &test);
   record_values_t& values = test.values;
-  values = record_values_t{};
-  values.started_at = test.started_at;
-  values.recorded_at = test.recorded_at;
-  values.station = recording.station;
-  values.computer = recording.computer;
-  values.operator_id = recording.operator_id;
-  values.operator_name = recording.operator_name;
   values.work_order = work_order;
   values.unit = text_of(fields, COLUMN_UNIT, &texts[5]);
   values.part_number = texts[3].text;
   values.serial_number = serial;
   values.side = texts[4].text;
   values.pressure_unit = text_of(fields, COLUMN_PRESSURE_UNIT, &texts[6]);
-  values.density_corrected =
-      fields[RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].position[COLUMN_DENSITY_CORRECTED]].length == 3
-          ? yes_no_name(true)
-          : yes_no_name(false);
+  values.density_corrected = yes_no_name(record_field_is(
+      fields[RECORD_LAYOUTS[RECORD_FORMAT_WRITTEN].position[COLUMN_DENSITY_CORRECTED]],
+      yes_no_name(true)));
   record_values_set_result(&values, RESULT_VOID);
   std::memcpy(test.refers_to, row->chain, SHA256_HEX_SIZE);
   values.refers_to = test.refers_to;
   values.reason = test.reason;
-  values.refused_entries = test.refused.text;
-  values.bench_sha256 = recording.bench->sha256;
-  values.program_version = run.program_version;
-  values.platform = HOST_PLATFORM;
-  values.catalogue_sha256 = recording.digest;
-  test.made = false;
-  test.attempt = record_attempt_t{};
   test_owed = &test;
   const bool recorded = record_test(&recording, &test, "VOID recorded in: ");
   output_literal("Goodbye.\n");
