@@ -96,9 +96,6 @@ const char* text_of(const csv_field_t& f, char (&text)[N]) {
   return text;
 }
 
-// The number a field holds; false when it holds none.
-bool number_of(const csv_field_t& f, double* value) { return record_number_of(f, value); }
-
 // ---- Writing HTML
 
 // The page, through the sink.
@@ -233,6 +230,16 @@ void write_names(const html_t& page, const names_t& names) {
   if (names.count == 0) page.raw("(none recorded)");
 }
 
+// A unit's or a side's state, in the colour of its class ("IN DOUBT" has
+// the class state-IN-DOUBT).
+void write_state(const html_t& page, const char* state) {
+  page.raw("<span class=\"state-");
+  for (const char* c = state; *c != '\0'; c++) page.raw(*c == ' ' ? "-" : c, 1);
+  page.raw("\">");
+  page.text(state);
+  page.raw("</span>");
+}
+
 // The unit's identity, as its rows name it.
 struct identity_t {
   char unit[256], part_number[128], serial[NAME_LENGTH_MAX + 1];
@@ -322,11 +329,8 @@ void write_identity(const html_t& page, const identity_t& id, const char* state,
   row("Operators");
   write_names(page, id.operators);
   row("State");
-  page.raw("<span class=\"state-");
-  for (const char* c = state; *c != '\0'; c++) page.raw(*c == ' ' ? "-" : c, 1);
-  page.raw("\">");
-  page.text(state);
-  page.raw("</span> (as --check judges the unit's rows)");
+  write_state(page, state);
+  page.raw(" (as --check judges the unit's rows)");
   row("Made by");
   page.raw("heat_exchander_airflow_pressure_drop ");
   page.text(version);
@@ -577,9 +581,9 @@ void write_chart(const html_t& page, const air_passage_data_t& side, const point
 // The pressure a row was judged at: the corrected one on a side that
 // corrects, the static inlet pressure otherwise; false when it has none.
 bool judged_pressure(const report_t& r, double* judged) {
-  const bool corrected = record_field_is(field(r, COLUMN_DENSITY_CORRECTED), "yes");
-  return number_of(field(r, corrected ? COLUMN_CORRECTED_PRESSURE : COLUMN_STATIC_INLET_PRESSURE),
-                   judged);
+  const bool corrected = record_field_is(field(r, COLUMN_DENSITY_CORRECTED), yes_no_name(true));
+  return record_number_of(
+      field(r, corrected ? COLUMN_CORRECTED_PRESSURE : COLUMN_STATIC_INLET_PRESSURE), judged);
 }
 
 // What the table says of a VOID that took a row back: the VOID's line and
@@ -643,7 +647,8 @@ void write_test_row(const html_t& page, const report_t& r, const ledger_row_view
   reading(page, field(r, COLUMN_AIR_TEMPERATURE), "C");
   double judged = 0, limit = 0;
   const bool judgeable = (row.judged == RESULT_PASSED || row.judged == RESULT_FAILED) &&
-                         judged_pressure(r, &judged) && number_of(field(r, COLUMN_LIMIT), &limit);
+                         judged_pressure(r, &judged) &&
+                         record_number_of(field(r, COLUMN_LIMIT), &limit);
   page.raw("</td><td class=\"n\">");
   if (judgeable) page.fixed(judged, 4);
   page.raw("</td><td class=\"n\">");
@@ -733,11 +738,9 @@ void write_side(void* context, const ledger_side_t& side) {
   report_t& r = *c->r;
   page.raw("<section class=\"side\">\n<h2>");
   page.text(side.name);
-  page.raw(": <span class=\"state-");
-  for (const char* ch = side.state; *ch != '\0'; ch++) page.raw(*ch == ' ' ? "-" : ch, 1);
-  page.raw("\">");
-  page.raw(side.state);
-  page.raw("</span></h2>\n<p>");
+  page.raw(": ");
+  write_state(page, side.state);
+  page.raw("</h2>\n<p>");
   if (side.latest_line == 0) {
     page.raw("<span class=\"none\">No test of this side in the record.</span>");
   } else {
@@ -770,7 +773,7 @@ void write_side(void* context, const ledger_side_t& side) {
                            field(r, COLUMN_SIDE));
     double airflow = 0, judged = 0;
     if ((row.judged == RESULT_PASSED || row.judged == RESULT_FAILED) &&
-        number_of(field(r, COLUMN_AIRFLOW), &airflow) && judged_pressure(r, &judged))
+        record_number_of(field(r, COLUMN_AIRFLOW), &airflow) && judged_pressure(r, &judged))
       points[point_count++] = {airflow, judged, row.judged, row.voided};
   }
   if (data == nullptr) {
@@ -982,8 +985,10 @@ void report_file_name(const char* serial, const char* part_number, char (&name)[
   while (name[stem] != '\0' && name[stem] != '.' && name[stem] != '_') stem++;
   char upper[8] = "";
   const bool short_enough = stem <= 4;
-  for (std::size_t i = 0; short_enough && i < stem; i++)
-    upper[i] = static_cast<char>(name[i] >= 'a' && name[i] <= 'z' ? name[i] - 'a' + 'A' : name[i]);
+  if (short_enough) {
+    std::memcpy(upper, name, stem);
+    fold_to_capitals(upper, stem);
+  }
   bool device = false;
   if (short_enough) {
     upper[stem] = '\0';
