@@ -27,6 +27,8 @@
 #include <system_error>
 #include <vector>
 
+#include "heat_exchander_airflow_pressure_drop.h"
+#include "tests/cr_math_arguments.h"
 #include "vantrel/bits.h"
 
 #ifdef VANTREL_MPFR
@@ -34,8 +36,6 @@
 
 #include <random>
 
-#include "heat_exchander_airflow_pressure_drop.h"
-#include "tests/cr_math_arguments.h"
 #include "vantrel/cr_math_tables.h"
 #endif
 
@@ -292,6 +292,12 @@ bool read_table(const std::string& path, reference_t* log_table, reference_t* ex
   return std::fclose(file) == 0 && ok;
 }
 
+// Whether a table holds these arguments, bit for bit, all and in order.
+bool holds_arguments(const reference_t& table, const std::vector<double>& arguments) {
+  return std::equal(table.arguments.begin(), table.arguments.end(), arguments.begin(),
+                    arguments.end(), [](double a, double b) { return bits_of(a) == bits_of(b); });
+}
+
 TEST(CrMath, CorrectlyRoundedAsTheLinuxBuildsMpfrTableSays) {
   const std::string path = table_path("catalogue");
   reference_t log_table, exp_table;
@@ -300,14 +306,12 @@ TEST(CrMath, CorrectlyRoundedAsTheLinuxBuildsMpfrTableSays) {
       << ": make test-windows writes it with the Linux build's MPFR test";
   ASSERT_GE(log_table.arguments.size(), 1000000U);
   ASSERT_GE(exp_table.arguments.size(), 1000000U);
+  ASSERT_TRUE(holds_arguments(log_table, cr_math_arguments::log_arguments(program_catalogue)))
+      << path << " is not of this build's catalogue: write it again (make test-windows)";
+  ASSERT_TRUE(holds_arguments(exp_table, cr_math_arguments::exp_arguments(program_catalogue)))
+      << path << " is not of this build's catalogue: write it again (make test-windows)";
   expect_correctly_rounded("log", cr_math::log, log_table);
   expect_correctly_rounded("exp", cr_math::exp, exp_table);
-}
-
-// Whether a table holds these arguments, bit for bit, all and in order.
-bool holds_arguments(const reference_t& table, const std::vector<double>& arguments) {
-  return std::equal(table.arguments.begin(), table.arguments.end(), arguments.begin(),
-                    arguments.end(), [](double a, double b) { return bits_of(a) == bits_of(b); });
 }
 
 // Every argument of the hard-case files, read here as the Linux test reads
