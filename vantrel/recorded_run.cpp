@@ -392,9 +392,10 @@ bool ask_retest(recording_t* recording, const unit_t& unit, const air_passage_da
   char when[HOST_TIME_TEXT_SIZE] = "?";
   static csv_field_t fields[COLUMN_COUNT + 1];
   static field_text_t recorded;
-  if (row_fields(recording->path, *earlier, fields) &&
-      std::strlen(text_of(fields, COLUMN_RECORDED_AT, &recorded)) < sizeof when)
-    (void)std::snprintf(when, sizeof when, "%s", recorded.text);
+  if (row_fields(recording->path, *earlier, fields)) {
+    const std::size_t length = std::strlen(text_of(fields, COLUMN_RECORDED_AT, &recorded));
+    if (length < sizeof when) std::memcpy(when, recorded.text, length + 1);
+  }
   char said[512];
   (void)std::snprintf(said, sizeof said,
                       "%s of serial number %s was tested before: %s at %s, line %lu",
